@@ -54,6 +54,26 @@ void writeFile(const std::filesystem::path& file, const std::string& bytes) {
     }
 }
 
+// The file with an Exif segment naming `orientation` after its start marker, as a phone writes
+// it for a portrait photo (6: stored sideways, turned clockwise to view).
+std::string withExifOrientation(const std::string& jpeg, int orientation) {
+    // APP1 of 32 data bytes: "Exif\0\0", a big-endian TIFF header, one directory entry:
+    // orientation (0x0112), SHORT, count 1, the value in the first two of its four value bytes.
+    std::string segment(
+        "\xFF\xE1\0\x22"
+        "Exif\0\0MM\0\x2A\0\0\0\x08"
+        "\0\x01\x01\x12\0\x03\0\0\0\x01\0\0\0\0"
+        "\0\0\0\0",
+        36);
+    segment[29] = static_cast<char>(orientation);
+    std::string file = jpeg.substr(0, 2) + segment + jpeg.substr(2);
+    if (readJpegHeader(file).orientation != static_cast<Orientation>(orientation)) {
+        throw std::logic_error("the benchmark's Exif segment does not say " +
+                               std::to_string(orientation));
+    }
+    return file;
+}
+
 }  // namespace
 
 std::string photoLikeJpeg(int width, int height, bool progressive) {
@@ -62,16 +82,21 @@ std::string photoLikeJpeg(int width, int height, bool progressive) {
 
 std::vector<BenchPicture> makeBenchPictures(const std::filesystem::path& folder) {
     std::vector<BenchPicture> pictures = {
-        {"4000x3000 baseline", 4000, 3000, false, {}, {}},
-        {"4000x3000 progressive", 4000, 3000, true, {}, {}},
-        {"1000x1000 baseline", 1000, 1000, false, {}, {}},
-        {"3000x4000 baseline", 3000, 4000, false, {}, {}},
+        {"4000x3000 baseline", 4000, 3000, false, 1, {}, {}},
+        {"4000x3000 baseline, 6", 4000, 3000, false, 6, {}, {}},
+        {"4000x3000 progressive", 4000, 3000, true, 1, {}, {}},
+        {"1000x1000 baseline", 1000, 1000, false, 1, {}, {}},
+        {"3000x4000 baseline", 3000, 4000, false, 1, {}, {}},
     };
     for (auto& picture : pictures) {
         picture.bytes = photoLikeJpeg(picture.width, picture.height, picture.progressive);
+        if (picture.orientation != 1) {
+            picture.bytes = withExifOrientation(picture.bytes, picture.orientation);
+        }
         picture.file =
             folder / (std::to_string(picture.width) + "x" + std::to_string(picture.height) +
-                      (picture.progressive ? "-progressive.jpg" : "-baseline.jpg"));
+                      (picture.progressive ? "-progressive" : "-baseline") + "-" +
+                      std::to_string(picture.orientation) + ".jpg");
         writeFile(picture.file, picture.bytes);
     }
     return pictures;

@@ -13,6 +13,7 @@ struct BenchPicture {
     int width = 0;
     int height = 0;
     bool progressive = false;
+    int orientation = 1;  // the Exif orientation written with it; 1 writes no Exif segment
     std::filesystem::path file;
     std::string bytes;
 };

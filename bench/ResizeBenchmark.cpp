@@ -70,8 +70,9 @@ void resizeJpgOnce(benchmark::State& state, const BenchPicture& picture) {
 
 void bareCodec(benchmark::State& state, const BenchPicture& picture) {
     const JpegHeader header = readJpegHeader(picture.bytes);
-    const UploadSize size = uploadSize(header.width, header.height);
-    const RgbRaster result = scaleNearest(decodeJpeg(picture.bytes), size.width, size.height);
+    const UploadSize size = uploadSize(header.seenWidth(), header.seenHeight());
+    const RgbRaster result = scaleNearest(
+        turnedAsSeen(decodeJpeg(picture.bytes), header.orientation), size.width, size.height);
     for (auto _ : state) {
         decodeAllRows(picture.bytes);
         const std::string encoded = encodeJpeg(result, header.multiScan);
@@ -82,9 +83,11 @@ void bareCodec(benchmark::State& state, const BenchPicture& picture) {
 void fullPicture(benchmark::State& state, const BenchPicture& picture) {
     for (auto _ : state) {
         const JpegHeader header = readJpegHeader(picture.bytes);
-        const UploadSize size = uploadSize(header.width, header.height);
-        const std::string encoded = encodeJpeg(
-            scaleNearest(decodeJpeg(picture.bytes), size.width, size.height), header.multiScan);
+        const UploadSize size = uploadSize(header.seenWidth(), header.seenHeight());
+        const std::string encoded =
+            encodeJpeg(scaleNearest(turnedAsSeen(decodeJpeg(picture.bytes), header.orientation),
+                                    size.width, size.height),
+                       header.multiScan);
         benchmark::DoNotOptimize(encoded.data());
     }
 }
@@ -98,7 +101,8 @@ void imageMagick(benchmark::State& state, const BenchPicture& picture) {
     }
     const std::string output = picture.file.string() + ".magick.jpg";
     const std::vector<std::string> words = {
-        kImageMagick, "-sample", "1024x768", "-quality", "90", picture.file.string(), output};
+        kImageMagick, "-auto-orient",        "-sample", "1024x768", "-quality",
+        "90",         picture.file.string(), output};
     std::vector<char*> argv;
     for (const auto& word : words) {
         argv.push_back(const_cast<char*>(word.c_str()));

@@ -2,9 +2,10 @@
 // real upload size (1024 wide, or 768 high) and encoding, all in reencodeForUpload as a run does
 // it for every picture. Bad data must end in JpegError, nothing else: no crash, no double free, no
 // leak, also when the data breaks after the encoder has filled and grown its output buffer (any
-// upload of 1024 x 768 does). A success must be a JPEG file of the upload size with the source's
-// scan layout, and for small pictures exactly the file of the plain way: decoding the whole
-// picture, scaling it and encoding the result, which must fail exactly when the resize fails.
+// upload of 1024 x 768 does). A success must be a JPEG file of the upload size (of the picture as
+// its Exif orientation shows it) with the source's scan layout, and for small pictures exactly the
+// file of the plain way: decoding the whole picture, turning it as seen, scaling it and encoding
+// the result, which must fail exactly when the resize fails.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -58,13 +59,13 @@ bool affordable(const JpegHeader& header, std::string_view bytes) {
 
 std::optional<std::string> reencoded(std::string_view bytes) {
     try {
-        return reencodeForUpload(bytes);
+        return reencodeForUpload(std::string(bytes));
     } catch (const JpegError&) {
         return std::nullopt;  // bad data: the expected way to fail
     }
 }
 
-// The plain way, holding the whole picture.
+// The plain way, holding the whole picture: decoded, turned as seen, scaled, encoded.
 std::optional<std::string> decodedScaledEncoded(std::string_view bytes, const JpegHeader& header,
                                                 UploadSize target) {
     RgbRaster full;
@@ -76,7 +77,9 @@ std::optional<std::string> decodedScaledEncoded(std::string_view bytes, const Jp
     if (full.width != header.width || full.height != header.height) {
         std::abort();
     }
-    return encodeJpeg(scaleNearest(full, target.width, target.height), header.multiScan);
+    return encodeJpeg(
+        scaleNearest(turnedAsSeen(full, header.orientation), target.width, target.height),
+        header.multiScan);
 }
 
 // An upload is a JPEG file of the upload size, progressive exactly when the source is multi-scan;
@@ -112,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::optional<std::string> upload = reencoded(bytes);
-    const UploadSize target = uploadSize(header.width, header.height);
+    const UploadSize target = uploadSize(header.seenWidth(), header.seenHeight());
     if (upload) {
         checkUpload(*upload, header, target);
     }

@@ -1,6 +1,7 @@
 // Writes photo-like JPEG files in the layouts that cameras and editing programs produce, as seeds
 // for fuzz_jpeg: baseline and progressive, 4:2:0, 4:2:2 and 4:4:4 sampling, restart markers, an
-// EXIF segment with a thumbnail, an ICC profile, grayscale, CMYK.
+// EXIF segment with a thumbnail (and an orientation that turns the picture), an ICC profile,
+// grayscale, CMYK.
 //   make_jpeg_seeds DIR camera   camera size (6 to 24 megapixels, a few MB each); tools/fuzz.sh
 //                                writes them into its scratch corpus instead of committing them
 //   make_jpeg_seeds DIR small    the same layouts a sixteenth as wide and high, as committed in
@@ -104,17 +105,18 @@ struct Layout {
     int restartRows;  // a restart marker every this many MCU rows; 0 for none
     bool exif;        // an EXIF segment with a thumbnail instead of the JFIF segment
     std::size_t iccBytes;
+    int orientation;  // the EXIF orientation: 6 is a phone's portrait photo stored sideways
 };
 
 constexpr Layout kLayouts[] = {
-    {"baseline_420_exif", 4000, 3000, JCS_YCbCr, 2, 2, false, 0, true, 0},
-    {"progressive_420", 6000, 4000, JCS_YCbCr, 2, 2, true, 0, false, 0},
-    {"restart_422_exif", 4000, 3000, JCS_YCbCr, 2, 1, false, 1, true, 0},
+    {"baseline_420_exif", 4000, 3000, JCS_YCbCr, 2, 2, false, 0, true, 0, 6},
+    {"progressive_420", 6000, 4000, JCS_YCbCr, 2, 2, true, 0, false, 0, 1},
+    {"restart_422_exif", 4000, 3000, JCS_YCbCr, 2, 1, false, 1, true, 0, 3},
     // Big enough to need two ICC segments at camera size.
-    {"portrait_444_icc", 3000, 4000, JCS_YCbCr, 1, 1, false, 0, false, 70000},
-    {"progressive_444_restart", 4000, 3000, JCS_YCbCr, 1, 1, true, 4, false, 3000},
-    {"grayscale", 4000, 3000, JCS_GRAYSCALE, 1, 1, false, 0, false, 0},
-    {"cmyk", 3000, 2000, JCS_CMYK, 1, 1, false, 0, false, 0},
+    {"portrait_444_icc", 3000, 4000, JCS_YCbCr, 1, 1, false, 0, false, 70000, 1},
+    {"progressive_444_restart", 4000, 3000, JCS_YCbCr, 1, 1, true, 4, false, 3000, 1},
+    {"grayscale", 4000, 3000, JCS_GRAYSCALE, 1, 1, false, 0, false, 0, 1},
+    {"cmyk", 3000, 2000, JCS_CMYK, 1, 1, false, 0, false, 0, 1},
 };
 constexpr int kSmallDivisor = 16;
 constexpr int kQuality = 92;
@@ -154,7 +156,7 @@ void appendTiffEntry(std::string& out, int tag, int type, std::uint32_t count,
 // The APP1 payload a camera writes: a little-endian TIFF structure whose first directory names
 // make, model and orientation and whose second points at a JPEG thumbnail, embedded with its own
 // start and end markers.
-std::string exifPayload(std::string_view thumbnail) {
+std::string exifPayload(std::string_view thumbnail, int orientation) {
     constexpr std::string_view kMake("Bildheber", 10);  // with its NUL
     constexpr std::string_view kModel("Saatkamera", 11);
     constexpr std::uint32_t kFirstDirectory = 8;
@@ -170,7 +172,7 @@ std::string exifPayload(std::string_view thumbnail) {
     appendLittleEndian(tiff, 3, 2);
     appendTiffEntry(tiff, 0x010F, 2, kMake.size(), kMakeAt);
     appendTiffEntry(tiff, 0x0110, 2, kModel.size(), kModelAt);
-    appendTiffEntry(tiff, 0x0112, 3, 1, 1);  // orientation: as stored
+    appendTiffEntry(tiff, 0x0112, 3, 1, static_cast<std::uint32_t>(orientation));
     appendLittleEndian(tiff, kSecondDirectory, 4);
     tiff += kMake;
     tiff += kModel;
@@ -259,7 +261,7 @@ std::string encode(const Scene& scene, const Layout& layout, const Extras& extra
 }
 
 std::string thumbnailFor(const Scene& picture) {
-    constexpr Layout kThumbnail{"thumbnail", 0, 0, JCS_YCbCr, 2, 2, false, 0, false, 0};
+    constexpr Layout kThumbnail{"thumbnail", 0, 0, JCS_YCbCr, 2, 2, false, 0, false, 0, 1};
     const Scene small(std::max(8, picture.width() / 25), std::max(8, picture.height() / 25));
     return encode(small, kThumbnail, Extras{});
 }
@@ -283,8 +285,9 @@ int main(int argc, char** argv) {
         for (const Layout& layout : kLayouts) {
             const Scene scene(layout.width / divisor, layout.height / divisor);
             const std::size_t iccBytes = layout.iccBytes / static_cast<std::size_t>(divisor);
-            const Extras extras{layout.exif ? exifPayload(thumbnailFor(scene)) : "",
-                                iccBytes > 0 ? iccProfile(iccBytes) : ""};
+            const Extras extras{
+                layout.exif ? exifPayload(thumbnailFor(scene), layout.orientation) : "",
+                iccBytes > 0 ? iccProfile(iccBytes) : ""};
             const std::string path = std::string(argv[1]) + "/" + size + "_" + layout.name + ".jpg";
             if (!writeFile(path, encode(scene, layout, extras))) {
                 std::cerr << "make_jpeg_seeds: cannot write " << path << "\n";

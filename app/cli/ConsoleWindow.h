@@ -48,7 +48,7 @@ class ConsoleWindow : public WindowOperations {
     PictureSize clientSize() override { return PictureSize{802, 851}; }
     PictureSize loadPreview(const std::string& path) override {
         const JpegHeader header = readJpegHeader(readFileBytes(path));
-        return PictureSize{header.width, header.height};
+        return PictureSize{header.seenWidth(), header.seenHeight()};
     }
     void setPreviewStretch(bool) override {}
     void setPreviewPicture(const RgbRaster&) override {}

@@ -4,6 +4,8 @@
 
 #include <jerror.h>
 
+#include "imaging/ExifOrientation.h"
+
 namespace bildheber {
 namespace {
 
@@ -20,6 +22,9 @@ constexpr long kCodecMemoryLimit = 1L << 30;
 // Every scan of a progressive file passes over the whole picture, and a scan header is ten
 // bytes: a small file could make the decoder work for hours. Photos have about ten scans.
 constexpr int kMaxScans = 100;
+
+// The most data a marker segment can hold (its 16-bit length counts itself).
+constexpr unsigned kMaxSegmentData = 0xFFFF - 2;
 
 void refuseEndlessScans(j_common_ptr codec) {
     if (reinterpret_cast<j_decompress_ptr>(codec)->input_scan_number > kMaxScans) {
@@ -42,6 +47,19 @@ JpegColorSpace colorSpaceOf(J_COLOR_SPACE space) {
         default:
             return JpegColorSpace::Unknown;
     }
+}
+
+// The first APP1 segment that holds Exif data names the orientation; a later one does not count.
+Orientation orientationOf(const jpeg_decompress_struct& codec) {
+    for (jpeg_saved_marker_ptr marker = codec.marker_list; marker != nullptr;
+         marker = marker->next) {
+        const std::string_view data(reinterpret_cast<const char*>(marker->data),
+                                    marker->data_length);
+        if (marker->marker == JPEG_APP0 + 1 && isExifSegment(data)) {
+            return exifOrientation(data);
+        }
+    }
+    return Orientation::AsStored;
 }
 
 // The decoder settings: full size, float inverse DCT, interpolating chroma upsampling; gray
@@ -77,6 +95,7 @@ JpegDecompressor::JpegDecompressor(std::string_view fileBytes) {
         jpeg_create_decompress(&codec_.info);
         codec_.info.mem->max_memory_to_use = kCodecMemoryLimit;
         codec_.info.progress = &progress_;
+        jpeg_save_markers(&codec_.info, JPEG_APP0 + 1, kMaxSegmentData);
         jpeg_mem_src(&codec_.info, reinterpret_cast<const unsigned char*>(fileBytes.data()),
                      static_cast<unsigned long>(fileBytes.size()));
     });
@@ -100,7 +119,7 @@ JpegHeader JpegDecompressor::readHeader() {
     }
     const jpeg_decompress_struct& info = codec_.info;
     return JpegHeader{static_cast<int>(info.image_width), static_cast<int>(info.image_height),
-                      colorSpaceOf(info.jpeg_color_space), multiScan};
+                      colorSpaceOf(info.jpeg_color_space), multiScan, orientationOf(info)};
 }
 
 void JpegDecompressor::start() {

@@ -14,6 +14,9 @@ namespace {
 // rows in the same order give the encoder's bytes for the whole scaled raster.
 class UploadEncoder : public ScaledRowSink {
   public:
+    explicit UploadEncoder(std::string& source) : source_(source) {}
+
+    void sourceDecoded() override { std::string().swap(source_); }
     void begin(const JpegHeader& header, UploadSize size) override {
         if (size.width > 0 && size.height > 0) {
             compressor_ =
@@ -26,24 +29,27 @@ class UploadEncoder : public ScaledRowSink {
     std::string finish() { return compressor_ ? compressor_->finish() : std::string(); }
 
   private:
+    std::string& source_;  // the file's bytes, given back once decoded
     std::unique_ptr<JpegCompressor> compressor_;
 };
 
 }  // namespace
 
-std::string reencodeForUpload(std::string_view fileBytes) {
-    UploadEncoder encoder;
+std::string reencodeForUpload(std::string fileBytes) {
+    UploadEncoder encoder(fileBytes);
     decodeScaled(
-        fileBytes, [](const JpegHeader& header) { return uploadSize(header.width, header.height); },
+        fileBytes,
+        [](const JpegHeader& header) {
+            return uploadSize(header.seenWidth(), header.seenHeight());
+        },
         encoder);
     return encoder.finish();
 }
 
 void resizeJpg(const std::string& filename, std::string& stream) {
-    const std::string fileBytes = readFileBytes(filename);
     std::string encoded;
     try {
-        encoded = reencodeForUpload(fileBytes);
+        encoded = reencodeForUpload(readFileBytes(filename));
     } catch (const JpegError& error) {
         throw JpegError("\"" + filename + "\": " + error.what());
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 namespace bildheber {
 
@@ -10,15 +9,16 @@ struct UploadSize {
     int height = 0;
 };
 
-// The size a picture is uploaded at: 1024 wide for landscape and square pictures, 768 high for
-// portrait ones, the other side in proportion (rounded half to even). Throws JpegError for a
-// picture without pixels.
+// The size a picture of width x height (as seen) is uploaded at: 1024 wide for landscape and
+// square pictures, 768 high for portrait ones, the other side in proportion (rounded half to even).
+// Throws JpegError for a picture without pixels.
 UploadSize uploadSize(int width, int height);
 
-// The upload's bytes for a JPEG file held in memory: decoded, point-sampled to uploadSize and
-// encoded, progressive exactly when the source is multi-scan. Empty when a side of the upload
-// size is 0. Throws JpegError.
-std::string reencodeForUpload(std::string_view fileBytes);
+// The upload's bytes for a JPEG file held in memory: decoded, turned as seen (its EXIF
+// orientation), point-sampled to uploadSize and encoded without any metadata, progressive exactly
+// when the source is multi-scan. Empty when a side of the upload size is 0. Throws JpegError. The
+// file's bytes are given back as soon as they have been decoded.
+std::string reencodeForUpload(std::string fileBytes);
 
 // Re-encodes the JPEG file `filename` at its upload size and appends the bytes to `stream` in
 // one piece; progressive exactly when the source is multi-scan. On failure (JpegError, or

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "imaging/ScaledDecode.h"
+
 namespace bildheber {
 
 Bounds placePreview(int w, int h, int cw, int ch, bool stretch) {
@@ -44,6 +46,16 @@ PreviewSize previewDecodeSize(int w, int h) {
         return std::clamp(static_cast<int>(std::lround(side * factor)), 1, kPreviewMaxSide);
     };
     return PreviewSize{reduced(w), reduced(h)};
+}
+
+RgbRaster decodePreview(std::string_view jpegFile) {
+    return decodeScaled(jpegFile,
+                        [](const JpegHeader& header) {
+                            const PreviewSize size =
+                                previewDecodeSize(header.seenWidth(), header.seenHeight());
+                            return UploadSize{size.width, size.height};
+                        })
+        .raster;
 }
 
 }  // namespace bildheber

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string_view>
+
+#include "imaging/RgbRaster.h"
 #include "ui/FormLayout.h"
 
 namespace bildheber {
@@ -19,5 +22,9 @@ struct PreviewSize {
 // The size a w x h picture is decoded at for the preview: its own, or reduced with its aspect
 // kept (each side at least 1) so that no side exceeds kPreviewMaxSide.
 PreviewSize previewDecodeSize(int w, int h);
+
+// A JPEG file's picture as seen (turned upright), decoded at its preview decode size. Throws
+// JpegError for data the codec cannot decode.
+RgbRaster decodePreview(std::string_view jpegFile);
 
 }  // namespace bildheber

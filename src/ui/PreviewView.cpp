@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <cstring>
 
-#include "imaging/ScaledDecode.h"
 #include "ui/PreviewPlacement.h"
 
 namespace bildheber {
@@ -49,11 +48,7 @@ QRect PreviewView::pictureRect() const {
 const QImage& PreviewView::decoded() {
     if (image_.isNull() && !jpeg_.empty()) {
         try {
-            const RgbRaster raster = decodeScaled(jpeg_, [](const JpegHeader& header) {
-                                         const PreviewSize size =
-                                             previewDecodeSize(header.width, header.height);
-                                         return UploadSize{size.width, size.height};
-                                     }).raster;
+            const RgbRaster raster = decodePreview(jpeg_);
             QImage image(raster.width, raster.height, QImage::Format_RGB888);
             for (int y = 0; y < raster.height; ++y) {
                 std::memcpy(image.scanLine(y), raster.row(y), raster.rowBytes());

@@ -274,9 +274,9 @@ PictureSize TForm1::loadPreview(const std::string& path) {
     if (bytes.empty()) {
         Image1_->clear();
     } else {
-        Image1_->setJpegFile(std::move(bytes), header.width, header.height);
+        Image1_->setJpegFile(std::move(bytes), header.seenWidth(), header.seenHeight());
     }
-    return PictureSize{header.width, header.height};
+    return PictureSize{header.seenWidth(), header.seenHeight()};
 }
 
 void TForm1::setPreviewStretch(bool stretch) {

@@ -41,8 +41,9 @@ void ReEncodeAhead::start(std::size_t position, const std::string& path) {
     } catch (const std::exception&) {
         return;  // the entry's own step reads it, and reports what it finds
     }
-    std::packaged_task<std::string()> task(
-        [fileBytes = std::move(fileBytes)] { return reencodeForUpload(fileBytes); });
+    std::packaged_task<std::string()> task([fileBytes = std::move(fileBytes)]() mutable {
+        return reencodeForUpload(std::move(fileBytes));
+    });
     headStart_.emplace(HeadStart{position, path, version, task.get_future()});
     {
         const std::lock_guard lock(mutex_);

@@ -273,11 +273,36 @@ std::string scanSegment() {
     return markerSegment(0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6));
 }
 
-std::string withExifOrientation(std::string_view jpeg) {
-    // "Exif\0\0", a big-endian TIFF header, one IFD entry: Orientation (0x0112), SHORT, 1, 6.
-    const std::string exif(
-        "Exif\0\0MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 32);
-    return std::string(jpeg.substr(0, 2)) + markerSegment(0xE1, exif) + std::string(jpeg.substr(2));
+std::string exifPayload(int orientation, bool bigEndian) {
+    const auto number = [bigEndian](std::uint32_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) {
+            const int shift = 8 * (bigEndian ? bytes - 1 - i : i);
+            out += static_cast<char>(value >> shift & 0xFF);
+        }
+        return out;
+    };
+    // tag, type, count and a value that fits the entry's four bytes (a SHORT at their start)
+    const auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
+        return number(tag, 2) + number(type, 2) + number(1, 4) +
+               (type == 3 ? number(value, 2) + number(0, 2) : number(value, 4));
+    };
+    std::string tiff = bigEndian ? "MM" : "II";
+    tiff += number(42, 2) + number(8, 4) + number(3, 2);
+    tiff += entry(0x010F, 2, 0);  // make: an empty text
+    tiff += entry(0x0112, 3, static_cast<std::uint32_t>(orientation));
+    tiff += entry(0x0110, 2, 0);  // model
+    tiff += number(0, 4);         // no second directory
+    return std::string("Exif\0\0", 6) + tiff;
+}
+
+std::string withApp1Segment(std::string_view jpeg, std::string_view payload) {
+    return std::string(jpeg.substr(0, 2)) + markerSegment(0xE1, payload) +
+           std::string(jpeg.substr(2));
+}
+
+std::string withExifOrientation(std::string_view jpeg, int orientation, bool bigEndian) {
+    return withApp1Segment(jpeg, exifPayload(orientation, bigEndian));
 }
 
 std::string withoutSegments(std::string_view jpeg, std::uint8_t marker) {

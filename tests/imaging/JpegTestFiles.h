@@ -60,8 +60,15 @@ std::string scanSegment();
 inline const std::string kStartOfImage("\xFF\xD8", 2);
 inline const std::string kEndOfImage("\xFF\xD9", 2);
 
-// The file with an EXIF segment (orientation "rotate 90 degrees") right after the start marker.
-std::string withExifOrientation(std::string_view jpeg);
+// The data of an APP1 segment as a camera writes it: "Exif\0\0", a TIFF header in big-endian
+// ("MM") or little-endian ("II") order and a first directory with the orientation entry (SHORT,
+// count 1, `orientation`) between a make and a model entry.
+std::string exifPayload(int orientation, bool bigEndian = true);
+// The file with an APP1 segment of `payload` right after the start marker.
+std::string withApp1Segment(std::string_view jpeg, std::string_view payload);
+// The file with an EXIF segment of the orientation (6: turned 90 degrees clockwise to view) right
+// after the start marker.
+std::string withExifOrientation(std::string_view jpeg, int orientation = 6, bool bigEndian = true);
 // The file without any segment of the given marker.
 std::string withoutSegments(std::string_view jpeg, std::uint8_t marker);
 // The offset just after the first scan header.

@@ -149,15 +149,18 @@ TEST_F(ResizeJpgTest, GrayscaleBecomesAColourUploadWithEqualChannels) {
     }
 }
 
-TEST_F(ResizeJpgTest, DropsExifAndKeepsTheStoredOrientation) {
+// A photo stored sideways with its orientation tag is uploaded upright, and the upload carries no
+// Exif data at all.
+TEST_F(ResizeJpgTest, DropsExifAndUploadsThePictureAsSeen) {
     const std::string plain = encodeJpeg(test::photoLikeRaster(800, 600), false);
-    const std::string withExif = test::withExifOrientation(plain);
+    const std::string withExif = test::withExifOrientation(plain, 6);
     ASSERT_EQ(test::markersOf(withExif)[1], 0xE1);
     const std::string upload = resized("exif.jpg", withExif);
-    EXPECT_EQ(upload, resized("plain.jpg", plain));
     const auto markers = test::markersOf(upload);
     EXPECT_EQ(std::count(markers.begin(), markers.end(), 0xE1), 0);
-    EXPECT_EQ(readJpegHeader(upload).width, 1024);  // landscape as stored, not turned upright
+    const JpegHeader header = readJpegHeader(upload);
+    EXPECT_EQ(header.width, 576);  // portrait as seen, not landscape as stored
+    EXPECT_EQ(header.height, 768);
 }
 
 TEST_F(ResizeJpgTest, UploadsASourceCutShortAfterTheFirstScanHeader) {

@@ -99,7 +99,7 @@ class FakeWindow : public WindowOperations {
         const std::string bytes = readFileBytes(path);
         const JpegHeader header = readJpegHeader(bytes);  // throws for what is not JPEG
         preview = bytes.empty() ? std::string() : path;
-        return PictureSize{header.width, header.height};
+        return PictureSize{header.seenWidth(), header.seenHeight()};
     }
     void setPreviewStretch(bool on) override { stretch = on; }
     void setPreviewPicture(const RgbRaster&) override { preview = "clipboard"; }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "imaging/JpegTestFiles.h"
 #include "ui/PreviewView.h"
 #include "ui/WindowFixture.h"
 
@@ -81,6 +82,27 @@ TEST_F(InputsTest, TakesDropsOnlyOnTheDropPanelAndQueuesThemInOrder) {
     EXPECT_EQ(selected(), 2);
     EXPECT_TRUE(form.preview().hasPicture());
     EXPECT_EQ(find<QLabel>("Label1")->text(), "Habe 3 Bilder. Bitte auf Hochladen klicken.");
+}
+
+// A photo stored sideways with its orientation tag is listed and previewed as everyone sees it:
+// 400 x 300 as stored, 300 x 400 as seen for the four orientations that swap the sides.
+TEST_F(InputsTest, ListsAndPreviewsATurnedPhotoAsSeen) {
+    const std::string stored = readBinaryFile(writeJpeg("stored.jpg", 400, 300));
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE("orientation " + std::to_string(orientation));
+        const auto path = folder.path() / ("turned" + std::to_string(orientation) + ".jpg");
+        writeBinaryFile(path, withExifOrientation(stored, orientation));
+        form.job().AddToFileList(path.string());
+
+        const bool swapped = orientation >= 5;
+        const int row = list()->rowCount() - 1;
+        EXPECT_EQ(list()->item(row, 2)->text(), swapped ? "300x400" : "400x300");
+        EXPECT_EQ(list()->item(row, 3)->text(), swapped ? "70%" : "100%");
+        const QRect drawn = form.preview().pictureRect();  // natural size: it fits
+        EXPECT_EQ(drawn.width(), swapped ? 300 : 400);
+        EXPECT_EQ(drawn.height(), swapped ? 400 : 300);
+        EXPECT_FALSE(form.preview().stretch());
+    }
 }
 
 TEST_F(InputsTest, FollowsTheControlStateTable) {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "imaging/JpegTestFiles.h"
 #include "support/FakePlatform.h"
 #include "support/TempDir.h"
 #include "support/TestPictures.h"
@@ -168,6 +169,27 @@ TEST_F(Win32WindowTest, AClickOnHochladenUploadsTheQueueAndPutsTheCodesOnTheClip
               "[URL=https://x/1][IMG]https://x/i.jpg[/IMG][/URL]\r\n"
               "[URL=https://x/2][IMG]https://x/i.jpg[/IMG][/URL]\r\n");
     EXPECT_EQ(form.job().queue()[1].status, entry_status::kDone);
+}
+
+// A photo stored sideways with its orientation tag is listed and previewed as everyone sees it.
+TEST_F(Win32WindowTest, ListsAndPreviewsATurnedPhotoAsSeen) {
+    const auto photo = folder.path() / "turned.jpg";
+    test::writeJpegFile(photo, 400, 300);
+    test::writeBinaryFile(photo, test::withExifOrientation(test::readBinaryFile(photo), 6));
+    form.FormCreate({utf8PathOf(photo)});
+
+    const HWND list = childOfClass(form.window(), WC_LISTVIEWW);
+    ASSERT_NE(list, nullptr);
+    wchar_t pixels[32] = {};
+    LVITEMW cell{};
+    cell.iSubItem = 2;
+    cell.pszText = pixels;
+    cell.cchTextMax = 32;
+    SendMessageW(list, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&cell));
+    EXPECT_EQ(std::wstring(pixels), L"300x400");
+    const PictureSize previewed = form.loadPreview(utf8PathOf(photo));
+    EXPECT_EQ(previewed.width, 300);
+    EXPECT_EQ(previewed.height, 400);
 }
 
 // The pointer rests on a point of `control` for `rest`; the window handles its messages meanwhile.

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "imaging/JpegCodec.h"
-#include "imaging/ScaledDecode.h"
 #include "platform/Paths.h"
 #include "platform/SystemFiles.h"
 #include "platform/WindowsText.h"
@@ -383,18 +382,15 @@ PictureSize TForm1::loadPreview(const std::string& path) {
     const JpegHeader header = readJpegHeader(bytes);  // throws: the preview keeps its picture
     RgbRaster picture;
     try {
-        picture = decodeScaled(bytes, [](const JpegHeader& facts) {
-                      const PreviewSize size = previewDecodeSize(facts.width, facts.height);
-                      return UploadSize{size.width, size.height};
-                  }).raster;
+        picture = decodePreview(bytes);
     } catch (const std::exception&) {
         // A picture whose data cannot be decoded shows nothing.
     }
     preview_ = std::move(picture);
-    previewWidth_ = header.width;
-    previewHeight_ = header.height;
+    previewWidth_ = header.seenWidth();
+    previewHeight_ = header.seenHeight();
     InvalidateRect(form_->control("Image1"), nullptr, TRUE);
-    return PictureSize{header.width, header.height};
+    return PictureSize{previewWidth_, previewHeight_};
 }
 
 void TForm1::setPreviewStretch(bool stretch) {
