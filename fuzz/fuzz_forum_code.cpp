@@ -9,11 +9,6 @@
 
 namespace {
 
-class SilentStatusLine : public bildheber::StatusLine {
-  public:
-    void setStatusText(const std::string&) override {}
-};
-
 bool endsWithCodeEnd(std::string_view text) {
     constexpr std::string_view kCodeEnd = "[/url]";
     if (text.size() < kCodeEnd.size()) {
@@ -34,8 +29,7 @@ bool endsWithCodeEnd(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view reply(reinterpret_cast<const char*>(data), size);
-    SilentStatusLine status;
-    const std::string result = bildheber::extractForumCode(reply, status);
+    const std::string result = bildheber::extractForumCode(reply).text;
 
     const std::string failure =
         "-Error: codebbs nicht gefunden in >>>" + std::string(reply) + "<<<";

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "charset/ReplyCharset.h"
 #include "upload/HttpReply.h"
-#include "upload/ReplyCharset.h"
 #include "upload/UploadError.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "upload/ReplyCharset.h"
+#include "charset/ReplyCharset.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "imaging/JpegCodec.h"
+#include "job/Platform.h"
+#include "job/WindowOperations.h"
 #include "platform/SystemFiles.h"
-#include "upload/Platform.h"
-#include "upload/WindowOperations.h"
 
 namespace bildheber {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "ConsoleWindow.h"
+#include "job/UploadJob.h"
 #include "platform/SystemFiles.h"
 #include "upload/PostImage.h"
-#include "upload/UploadJob.h"
 
 namespace {
 

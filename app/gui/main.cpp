@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/SystemFiles.h"
-#include "ui/ExchangeKeepingThePaint.h"
-#include "ui/GermanTranslations.h"
-#include "ui/QtDesktop.h"
-#include "ui/TForm1.h"
+#include "ui/form/ExchangeKeepingThePaint.h"
+#include "ui/qt/GermanTranslations.h"
+#include "ui/qt/QtDesktop.h"
+#include "ui/qt/TForm1.h"
 #include "upload/PostImage.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "platform/SystemFiles.h"
-#include "ui/win32/Win32MainWindow.h"
+#include "ui/win32/TForm1.h"
 #include "ui/win32/WindowsDesktop.h"
 #include "upload/PostImage.h"
 

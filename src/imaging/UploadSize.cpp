@@ -1,10 +1,10 @@
-// uploadSize of ResizeJpg.h.
+#include "imaging/UploadSize.h"
+
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "imaging/JpegError.h"
-#include "imaging/ResizeJpg.h"
 
 namespace bildheber {
 namespace {

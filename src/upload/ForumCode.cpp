@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "upload/AsciiCase.h"
-#include "upload/AsciiSpace.h"
+#include "charset/AsciiCase.h"
+#include "charset/AsciiSpace.h"
 
 namespace bildheber {
 
@@ -73,16 +73,18 @@ std::optional<std::string_view> findForumCode(std::string_view reply) {
 
 }  // namespace
 
-std::string extractForumCode(std::string_view reply, StatusLine& status) {
+std::string_view ForumCodeResult::statusText() const {
+    return found ? kFoundStatus : kMissingStatus;
+}
+
+ForumCodeResult extractForumCode(std::string_view reply) {
     if (auto code = findForumCode(reply)) {
-        status.setStatusText(kFoundStatus);
-        return std::string(*code);
+        return ForumCodeResult{std::string(*code), true};
     }
-    status.setStatusText(kMissingStatus);
     std::string failure;
     failure.reserve(kFailurePrefix.size() + reply.size() + kFailureSuffix.size());
     failure.append(kFailurePrefix).append(reply).append(kFailureSuffix);
-    return failure;
+    return ForumCodeResult{std::move(failure), false};
 }
 
 }  // namespace bildheber

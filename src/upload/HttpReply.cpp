@@ -4,8 +4,8 @@
 #include <charconv>
 #include <limits>
 
-#include "upload/AsciiCase.h"
-#include "upload/AsciiSpace.h"
+#include "charset/AsciiCase.h"
+#include "charset/AsciiSpace.h"
 #include "upload/UploadError.h"
 
 namespace bildheber {

@@ -1,6 +1,6 @@
 #include "upload/PostImage.h"
 
-#include "upload/ReplyCharset.h"
+#include "charset/ReplyCharset.h"
 #include "upload/UploadError.h"
 #include "upload/UploadRequest.h"
 

@@ -9,7 +9,7 @@
 #include "imaging/JpegTestFiles.h"
 #include "imaging/ResizeJpg.h"
 #include "support/TempDir.h"
-#include "ui/PreviewPlacement.h"
+#include "ui/form/PreviewPlacement.h"
 
 namespace bildheber {
 namespace {

@@ -41,12 +41,6 @@ using test::ImageHostProcess;
 const SocketTimeouts kTimeouts{10s, 10s, 30s};
 const ExpiryFields kForGood{"0", "31", "12", "2100"};
 
-class RecordingStatusLine : public StatusLine {
-  public:
-    void setStatusText(const std::string& text) override { last = text; }
-    std::string last;
-};
-
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream bytes;
@@ -101,10 +95,9 @@ HttpReply get(std::uint16_t port, const std::string& path) {
 }
 
 std::string codeIn(const HttpReply& reply) {
-    RecordingStatusLine status;
-    const std::string code = extractForumCode(reply.body, status);
-    EXPECT_EQ(status.last, "Forumscode erhalten.") << reply.status << " " << reply.body;
-    return code;
+    const ForumCodeResult result = extractForumCode(reply.body);
+    EXPECT_EQ(result.statusText(), "Forumscode erhalten.") << reply.status << " " << reply.body;
+    return result.text;
 }
 
 // The picture's name in a forum code: "[URL=.../imghost/p/NAME]...".
@@ -158,10 +151,9 @@ class ImghostProcessTest : public ::testing::Test {
         options.clock = [today] { return today; };
         const std::string page =
             postImage("C:\\Bilder\\Mein B\xC3\xA4r.jpg", picture, expiry, options);
-        RecordingStatusLine status;
-        const std::string code = extractForumCode(page, status);
-        EXPECT_EQ(status.last, "Forumscode erhalten.") << page;
-        return code;
+        const ForumCodeResult result = extractForumCode(page);
+        EXPECT_EQ(result.statusText(), "Forumscode erhalten.") << page;
+        return result.text;
     }
 
     fs::path data() const { return folder_.path() / "data"; }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "imaging/JpegCodec.h"
+#include "job/UploadJob.h"
 #include "support/FakePlatform.h"
 #include "support/FakeWindow.h"
 #include "support/TempDir.h"
@@ -17,7 +18,6 @@
 #include "support/TlsTestServer.h"
 #include "support/TrustedTestCa.h"
 #include "upload/PostImage.h"
-#include "upload/UploadJob.h"
 
 namespace bildheber::test {
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "imaging/ResizeJpg.h"
+#include "job/UploadJob.h"
 #include "support/FakePlatform.h"
 #include "support/FakeWindow.h"
 #include "support/TempDir.h"
 #include "support/TestPictures.h"
-#include "upload/UploadJob.h"
 
 namespace bildheber::test {
 namespace {

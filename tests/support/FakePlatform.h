@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "upload/Platform.h"
+#include "job/Platform.h"
 
 namespace bildheber::test {
 

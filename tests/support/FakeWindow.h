@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "imaging/JpegCodec.h"
+#include "job/WindowOperations.h"
 #include "platform/SystemFiles.h"
-#include "upload/WindowOperations.h"
 
 namespace bildheber::test {
 

@@ -13,9 +13,9 @@
 #include <tuple>
 #include <utility>
 
+#include "charset/AsciiCase.h"
 #include "support/LoopbackSockets.h"
 #include "support/OpenSslTestHandles.h"
-#include "upload/AsciiCase.h"
 
 namespace bildheber::test {
 

@@ -13,12 +13,6 @@ constexpr const char* kMissingStatus = "FATAL: Forumscode in Antwort vom Server 
 constexpr const char* kCode =
     "[URL=https://bilder.example/a.jpg][IMG]https://bilder.example/a_t.jpg[/IMG][/URL]";
 
-class RecordingStatusLine : public StatusLine {
-  public:
-    void setStatusText(const std::string& text) override { texts.push_back(text); }
-    std::vector<std::string> texts;
-};
-
 std::string failureText(const std::string& reply) {
     return "-Error: codebbs nicht gefunden in >>>" + reply + "<<<";
 }
@@ -59,9 +53,10 @@ TEST(ForumCode, FindsTheCodeInTheseReplies) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingStatusLine status;
-        EXPECT_EQ(extractForumCode(c.reply, status), c.code);
-        EXPECT_EQ(status.texts, std::vector<std::string>{kFoundStatus});
+        const ForumCodeResult result = extractForumCode(c.reply);
+        EXPECT_EQ(result.text, c.code);
+        EXPECT_EQ(result.statusText(), kFoundStatus);
+        EXPECT_EQ(result.failed(), c.code.starts_with('-'));
     }
 }
 
@@ -90,9 +85,10 @@ TEST(ForumCode, ReportsTheWholeReplyWhenNoCodeMatches) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingStatusLine status;
-        EXPECT_EQ(extractForumCode(c.reply, status), failureText(c.reply));
-        EXPECT_EQ(status.texts, std::vector<std::string>{kMissingStatus});
+        const ForumCodeResult result = extractForumCode(c.reply);
+        EXPECT_EQ(result.text, failureText(c.reply));
+        EXPECT_EQ(result.statusText(), kMissingStatus);
+        EXPECT_TRUE(result.failed());
     }
 }
 
@@ -126,9 +122,8 @@ TEST(ForumCode, HandlesLargeReplies) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingStatusLine status;
         // EXPECT_TRUE keeps a failure from printing megabytes.
-        EXPECT_TRUE(extractForumCode(c.reply, status) == c.result);
+        EXPECT_TRUE(extractForumCode(c.reply).text == c.result);
     }
 }
 

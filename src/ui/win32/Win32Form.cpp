@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "platform/WindowsText.h"
-#include "ui/DockLayout.h"
+#include "ui/form/DockLayout.h"
 
 namespace bildheber {
 

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "ui/FormLayout.h"
+#include "ui/form/FormLayout.h"
 
 namespace bildheber {
 

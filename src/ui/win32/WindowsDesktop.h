@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "upload/Platform.h"
+#include "job/Platform.h"
 
 namespace bildheber {
 
