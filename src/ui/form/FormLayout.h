@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // The main window's fixed form as plain data, free of any toolkit, so that every window of the
 // program builds the same form from it. Texts are UTF-8; in a caption "&&" stands for one "&".
@@ -256,5 +258,21 @@ inline constexpr FormLayout kMainForm{
                    .filterName = "JPEG-Bilder",
                    .patterns = kJpegPatterns},
 };
+
+// The rules every toolkit follows when it builds the form from the table.
+
+// Where a label whose width comes from its text goes, once its text measures `textWidth` in the
+// window's font.
+Bounds boundsFittedToText(const Control& control, int textWidth);
+
+// The controls that have a place in the keyboard order, in that order.
+std::vector<const Control*> controlsInTabOrder(const FormLayout& form);
+
+// Whether a menu entry opens a menu: another entry names it as its parent.
+bool opensMenu(const MenuItem& item, std::span<const MenuItem> menu);
+
+// A hint as a toolkit shows it: the table breaks a hint's lines with LF CR, the toolkit with
+// `lineBreak`.
+std::string hintText(std::string_view hint, std::string_view lineBreak);
 
 }  // namespace bildheber

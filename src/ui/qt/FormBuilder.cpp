@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/form/NamedParts.h"
 #include "ui/qt/DropPanel.h"
 #include "ui/qt/PreviewView.h"
 #include "ui/qt/QtFormValues.h"
@@ -93,13 +94,9 @@ QWidget* createControl(const Control& control, QWidget* parent) {
 }
 
 void fitWidthToText(QWidget& widget, const Control& control) {
-    const Bounds& bounds = control.bounds;
-    const int width =
-        widget.fontMetrics().horizontalAdvance(qtText(control.text)) + control.extraWidth;
-    const int left = control.widthFromText == WidthFromText::KeepRightEdge
-                         ? bounds.left + bounds.width - width
-                         : bounds.left;
-    widget.setGeometry(left, bounds.top, width, bounds.height);
+    const Bounds fitted =
+        boundsFittedToText(control, widget.fontMetrics().horizontalAdvance(qtText(control.text)));
+    widget.setGeometry(fitted.left, fitted.top, fitted.width, fitted.height);
 }
 
 void applyLook(QWidget& widget, const Control& control) {
@@ -111,7 +108,7 @@ void applyLook(QWidget& widget, const Control& control) {
         widget.setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
     }
     if (!control.hint.empty()) {
-        widget.setToolTip(qtText(control.hint));
+        widget.setToolTip(qtText(hintText(control.hint, "\n")));
     }
     widget.setEnabled(control.enabled);
     if (control.italic) {
@@ -172,44 +169,32 @@ QWidget* tabStop(QWidget* control) {
     return control;
 }
 
-void chainTabOrder(std::vector<std::pair<int, QWidget*>> stops) {
-    std::sort(stops.begin(), stops.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 1; i < stops.size(); ++i) {
-        QWidget::setTabOrder(tabStop(stops[i - 1].second), tabStop(stops[i].second));
-    }
-}
-
 void buildControls(QWidget& client, const FormLayout& form) {
     struct Container {
         QWidget* widget;
         Insets padding;
     };
-    std::map<std::string_view, Container> containers{{form.name, {&client, Insets{}}}};
-    std::vector<std::pair<int, QWidget*>> tabStops;
+    NamedParts<Container> containers;
+    containers.add(form.name, Container{&client, Insets{}});
     for (const Control& control : form.controls) {
-        const auto parent = containers.find(control.parent);
-        if (parent == containers.end()) {
-            throw std::logic_error("A control whose parent comes later in the form.");
-        }
-        QWidget* widget = createControl(control, parent->second.widget);
+        const Container& parent = containers.parentOf(control);
+        QWidget* widget = createControl(control, parent.widget);
         applyLook(*widget, control);
         if (control.dock != Dock::None) {
-            dock(*widget, control, *parent->second.widget, parent->second.padding);
-        }
-        if (control.tabPosition) {
-            tabStops.emplace_back(*control.tabPosition, widget);
+            dock(*widget, control, *parent.widget, parent.padding);
         }
         if (!control.name.empty()) {
-            containers.emplace(control.name, Container{widget, control.padding});
+            containers.add(control.name, Container{widget, control.padding});
         }
     }
-    chainTabOrder(std::move(tabStops));
-}
-
-bool opensMenu(const MenuItem& item, std::span<const MenuItem> menu) {
-    return std::any_of(menu.begin(), menu.end(),
-                       [&](const MenuItem& other) { return other.parent == item.name; });
+    QWidget* previous = nullptr;
+    for (const Control* stop : controlsInTabOrder(form)) {
+        QWidget* next = tabStop(containers.at(stop->name).widget);
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, next);
+        }
+        previous = next;
+    }
 }
 
 void buildMenu(QMenuBar& bar, std::span<const MenuItem> menu) {

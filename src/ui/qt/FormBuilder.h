@@ -3,6 +3,7 @@
 #include <QObject>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "ui/form/FormLayout.h"
 
@@ -17,10 +18,11 @@ void buildForm(QMainWindow& window, const FormLayout& form);
 
 // The part of the built form named `name`: the table and the code that wires it must agree.
 template <typename Part>
-Part* formPart(const QObject& window, const char* name) {
-    Part* part = window.findChild<Part*>(name);
+Part* formPart(const QObject& window, std::string_view name) {
+    Part* part = window.findChild<Part*>(
+        QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     if (part == nullptr) {
-        throw std::logic_error(std::string("The form has no ") + name + ".");
+        throw std::logic_error("The form has no " + std::string(name) + ".");
     }
     return part;
 }

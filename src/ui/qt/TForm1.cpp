@@ -21,7 +21,8 @@
 #include "imaging/JpegCodec.h"
 #include "platform/SystemFiles.h"
 #include "ui/form/ExchangeKeepingThePaint.h"
-#include "ui/form/GuardedHandler.h"
+#include "ui/form/FormActions.h"
+#include "ui/form/QueueListRow.h"
 #include "ui/qt/DropPanel.h"
 #include "ui/qt/FormBuilder.h"
 #include "ui/qt/PreviewView.h"
@@ -44,7 +45,8 @@ QString fileFilter(const OpenDialog& dialog) {
 }  // namespace
 
 TForm1::TForm1(Platform& platform, ExchangeKeepingThePaint& exchange)
-    : platform_(platform), exchange_(exchange), job_(*this, platform, exchange.uploader()) {
+    : exchange_(exchange),
+      controller_(*this, platform, exchange.uploader(), [this] { return chooseFiles(); }) {
     buildForm(*this, kMainForm);
     findControls();
     connectHandlers();
@@ -55,20 +57,16 @@ TForm1::~TForm1() = default;
 void TForm1::findControls() {
     Panel1_ = formPart<DropPanel>(*this, "Panel1");
     Image1_ = formPart<PreviewView>(*this, "Image1");
-    Buttonsend_ = formPart<QPushButton>(*this, "Buttonsend");
-    ButtonDeleteSingle_ = formPart<QPushButton>(*this, "ButtonDeleteSingle");
-    ButtonClearList_ = formPart<QPushButton>(*this, "ButtonClearList");
+    for (const Button which : {Button::Send, Button::ClearList, Button::DeleteSingle}) {
+        buttons_.at(static_cast<std::size_t>(which)) =
+            formPart<QPushButton>(*this, controlOf(which));
+    }
     Label1_ = formPart<QLabel>(*this, "Label1");
     LabelLogfile_ = formPart<QLabel>(*this, "LabelLogfile");
-    LabelHomepage_ = formPart<QLabel>(*this, "LabelHomepage");
     RadioGroupVerfall_ = formPart<QGroupBox>(*this, "RadioGroupVerfall");
     expiryItems_ =
         RadioGroupVerfall_->findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly);
     ListView1_ = formPart<QueueList>(*this, "ListView1");
-    Dateiladen1_ = formPart<QAction>(*this, "Dateiladen1");
-    Logfile1_ = formPart<QAction>(*this, "Logfile1");
-    NochmalinZwischenablagekopieren1_ =
-        formPart<QAction>(*this, "NochmalinZwischenablagekopieren1");
 }
 
 void TForm1::processAllButUserInput() {
@@ -79,41 +77,38 @@ void TForm1::post(std::function<void()> task) {
     QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
 }
 
+// Every control and menu command with a click route runs it through the controller; each kind of
+// Qt object reports its click its own way, labels through the event filter.
 void TForm1::connectHandlers() {
-    connect(Buttonsend_, &QPushButton::clicked, this,
-            [this] { guarded([&] { job_.ButtonsendClick(); }); });
-    connect(ButtonDeleteSingle_, &QPushButton::clicked, this,
-            [this] { guarded([&] { job_.ButtonDeleteSingleClick(); }); });
-    connect(ButtonClearList_, &QPushButton::clicked, this,
-            [this] { guarded([&] { job_.ButtonClearListClick(); }); });
-    connect(ListView1_, &QueueList::leftClicked, this,
-            [this] { guarded([&] { job_.ListView1Click(); }); });
-    connect(Image1_, &PreviewView::clicked, this, [this] { guarded([&] { job_.Image1Click(); }); });
-    exchange_.handDropsTo(*this, [this](const std::vector<std::string>& paths) {
-        guarded([&] { job_.handleDroppedFiles(paths); });
-    });
+    for (const ClickRoute& route : kClickRoutes) {
+        auto* part = formPart<QObject>(*this, route.control);
+        const auto click = [this, action = route.action] { controller_.run(action); };
+        if (auto* button = qobject_cast<QPushButton*>(part)) {
+            connect(button, &QPushButton::clicked, this, click);
+        } else if (auto* command = qobject_cast<QAction*>(part)) {
+            connect(command, &QAction::triggered, this, click);
+        } else if (auto* list = qobject_cast<QueueList*>(part)) {
+            connect(list, &QueueList::leftClicked, this, click);
+        } else if (auto* preview = qobject_cast<PreviewView*>(part)) {
+            connect(preview, &PreviewView::clicked, this, click);
+        } else if (auto* label = qobject_cast<QLabel*>(part)) {
+            label->installEventFilter(this);
+            linkLabels_.push_back(label);
+        } else {
+            throw std::logic_error("No click of " + std::string(route.control) + " is known.");
+        }
+    }
+    exchange_.handDropsTo(
+        *this, [this](const std::vector<std::string>& paths) { controller_.filesDropped(paths); });
     connect(Panel1_, &DropPanel::filesDropped, this,
             [this](const std::vector<std::string>& paths) { exchange_.deliverDrop(paths); });
-    connect(Dateiladen1_, &QAction::triggered, this,
-            [this] { guarded([&] { Dateiladen1Click(); }); });
-    connect(Logfile1_, &QAction::triggered, this,
-            [this] { guarded([&] { job_.LabelLogfileClick(); }); });
-    connect(NochmalinZwischenablagekopieren1_, &QAction::triggered, this,
-            [this] { guarded([&] { job_.NochmalinZwischenablagekopieren1Click(); }); });
-    LabelLogfile_->installEventFilter(this);
-    LabelHomepage_->installEventFilter(this);
-}
-
-template <typename Handler>
-void TForm1::guarded(Handler handler) {
-    runGuarded(*this, handler);
 }
 
 void TForm1::FormCreate(const std::vector<std::string>& arguments) {
-    guarded([&] { job_.FormCreate(arguments); });
+    controller_.start(arguments);
 }
 
-void TForm1::Dateiladen1Click() {
+std::vector<std::string> TForm1::chooseFiles() {
     const OpenDialog& dialog = kMainForm.openDialog;
     const QStringList chosen =
         QFileDialog::getOpenFileNames(this, qtText(dialog.title), QString(), fileFilter(dialog),
@@ -122,30 +117,21 @@ void TForm1::Dateiladen1Click() {
     for (const QString& path : chosen) {
         paths.push_back(QFile::encodeName(path).toStdString());
     }
-    job_.Dateiladen1Click(paths);
-}
-
-void TForm1::LabelHomepageClick() {
-    platform_.openWithDefaultHandler(kHomepage);
+    return paths;
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    const bool link = watched == LabelLogfile_ || watched == LabelHomepage_;
-    if (link && event->type() == QEvent::MouseButtonRelease &&
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (label != nullptr && linkLabels_.contains(label) &&
+        event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        guarded(
-            [&] { watched == LabelLogfile_ ? job_.LabelLogfileClick() : LabelHomepageClick(); });
+        controller_.click(label->objectName().toStdString());
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    // During a run this happens at one of its event points: the close steps run now, the run
-    // goes on, and the program ends once the run has returned to the event loop.
-    if (!closed_) {
-        closed_ = true;
-        guarded([&] { job_.FormClose(); });
-    }
+    controller_.closeOnce();
     event->accept();
 }
 
@@ -168,14 +154,13 @@ void TForm1::initListView() {
 }
 
 void TForm1::setExpiryHint(const std::string& hint) {
-    // The hint breaks its line with LF CR; a tooltip would draw the CR as a blank.
-    RadioGroupVerfall_->setToolTip(qtText(hint).replace("\n\r", "\n"));
+    RadioGroupVerfall_->setToolTip(qtText(hintText(hint, "\n")));
 }
 
 void TForm1::setHintHidePause(int milliseconds) {
-    for (QWidget* widget :
-         {static_cast<QWidget*>(RadioGroupVerfall_), static_cast<QWidget*>(ButtonDeleteSingle_),
-          static_cast<QWidget*>(ButtonClearList_)}) {
+    for (QWidget* widget : {static_cast<QWidget*>(RadioGroupVerfall_),
+                            static_cast<QWidget*>(button(Button::DeleteSingle)),
+                            static_cast<QWidget*>(button(Button::ClearList))}) {
         widget->setToolTipDuration(milliseconds);
     }
 }
@@ -197,11 +182,9 @@ void TForm1::showEntry(std::size_t row, const UploadEntry& entry) {
     if (r >= ListView1_->rowCount()) {
         ListView1_->insertRow(r);
     }
-    const std::string* fields[] = {&entry.path,      &entry.sizeText, &entry.pixelText,
-                                   &entry.scaleText, &entry.status,   &entry.forumCode};
-    static_assert(std::size(fields) == kMainForm.listColumns.size());
-    for (std::size_t c = 0; c < std::size(fields); ++c) {
-        auto* item = new QTableWidgetItem(qtText(*fields[c]));
+    const QueueListRow texts = queueListRow(entry);
+    for (std::size_t c = 0; c < texts.size(); ++c) {
+        auto* item = new QTableWidgetItem(qtText(texts[c]));
         item->setTextAlignment(qtAlignment(kMainForm.listColumns[c].alignment) | Qt::AlignVCenter);
         ListView1_->setItem(r, static_cast<int>(c), item);
     }
@@ -235,8 +218,7 @@ void TForm1::selectRow(std::optional<std::size_t> row) {
 }
 
 void TForm1::setButtonEnabled(Button which, bool enabled) {
-    QPushButton* buttons[] = {Buttonsend_, ButtonClearList_, ButtonDeleteSingle_};
-    buttons[static_cast<int>(which)]->setEnabled(enabled);
+    button(which)->setEnabled(enabled);
 }
 
 ExpiryChoice TForm1::expiryChoice() {

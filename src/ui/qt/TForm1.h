@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "job/UploadJob.h"
 #include "job/WindowOperations.h"
 #include "ui/form/ExchangeKeepingThePaint.h"
+#include "ui/form/FormController.h"
 
 class QAction;
 class QGroupBox;
@@ -34,7 +36,7 @@ class TForm1 : public QMainWindow, public WindowOperations, private WindowEventL
     // Start-up before the window is first shown; `arguments` are the command-line paths.
     void FormCreate(const std::vector<std::string>& arguments);
 
-    UploadJob& job() { return job_; }
+    UploadJob& job() { return controller_.job(); }
     PreviewView& preview() { return *Image1_; }
 
     // WindowOperations
@@ -67,38 +69,26 @@ class TForm1 : public QMainWindow, public WindowOperations, private WindowEventL
   private:
     void findControls();
     void connectHandlers();
-    void Dateiladen1Click();
-    void LabelHomepageClick();
-    // Runs one handler; a failure nobody expected ends in the general error report.
-    template <typename Handler>
-    void guarded(Handler handler);
+    // The file dialog: the chosen files, none when cancelled.
+    std::vector<std::string> chooseFiles();
+    QPushButton* button(Button which) { return buttons_.at(static_cast<std::size_t>(which)); }
 
     // WindowEventLoop
     void processAllButUserInput() override;
     void post(std::function<void()> task) override;
 
-    Platform& platform_;
     ExchangeKeepingThePaint& exchange_;
-    UploadJob job_;
-    bool closed_ = false;
+    FormController controller_;
 
     DropPanel* Panel1_ = nullptr;
     PreviewView* Image1_ = nullptr;
-    QPushButton* Buttonsend_ = nullptr;
-    QPushButton* ButtonDeleteSingle_ = nullptr;
-    QPushButton* ButtonClearList_ = nullptr;
+    std::array<QPushButton*, 3> buttons_{};  // in the order of Button
     QLabel* Label1_ = nullptr;
     QLabel* LabelLogfile_ = nullptr;
-    QLabel* LabelHomepage_ = nullptr;
     QGroupBox* RadioGroupVerfall_ = nullptr;
     QList<QRadioButton*> expiryItems_;  // in the order of ExpiryChoice
     QueueList* ListView1_ = nullptr;
-    QAction* Dateiladen1_ = nullptr;
-    QAction* Logfile1_ = nullptr;
-    QAction* NochmalinZwischenablagekopieren1_ = nullptr;
+    QList<QLabel*> linkLabels_;  // labels whose click has a route
 };
-
-// The maker's web page, opened by the version label.
-inline constexpr const char* kHomepage = "https://korvan.example/bildheber/";
 
 }  // namespace bildheber

@@ -11,15 +11,15 @@
 #include "platform/Paths.h"
 #include "platform/SystemFiles.h"
 #include "platform/WindowsText.h"
-#include "ui/form/GuardedHandler.h"
+#include "ui/form/FormActions.h"
 #include "ui/form/PreviewPlacement.h"
+#include "ui/form/QueueListRow.h"
 
 namespace bildheber::win32 {
 
 namespace {
 
 constexpr const wchar_t* kWindowClass = L"BildheberTForm1";
-constexpr const char* kHomepage = "https://korvan.example/bildheber/";
 // Asks the window to run the oldest of its posted tasks.
 constexpr UINT kRunPostedTask = WM_APP + 1;
 
@@ -82,8 +82,7 @@ std::vector<std::string> chosenFiles(const std::wstring& buffer) {
 
 }  // namespace
 
-TForm1::TForm1(Platform& platform, Uploader uploader)
-    : platform_(platform), exchange_(std::move(uploader)) {
+TForm1::TForm1(Platform& platform, Uploader uploader) : exchange_(std::move(uploader)) {
     registerWindowClass(&TForm1::procedure);
     window_ = CreateWindowExW(0, kWindowClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
@@ -92,11 +91,12 @@ TForm1::TForm1(Platform& platform, Uploader uploader)
         throw std::runtime_error("cannot create the window");
     }
     form_ = std::make_unique<Win32Form>(window_, kMainForm);
-    setPreviewContent(form_->control("Image1"), this);
-    job_ = std::make_unique<UploadJob>(*this, platform, exchange_.uploader());
-    exchange_.handDropsTo(*this, [this](const std::vector<std::string>& paths) {
-        guarded([&] { job_->handleDroppedFiles(paths); });
-    });
+    findControls();
+    setPreviewContent(controls_.preview, this);
+    controller_ = std::make_unique<FormController>(*this, platform, exchange_.uploader(),
+                                                   [this] { return chooseFiles(); });
+    exchange_.handDropsTo(
+        *this, [this](const std::vector<std::string>& paths) { controller_->filesDropped(paths); });
 }
 
 TForm1::~TForm1() {
@@ -106,13 +106,20 @@ TForm1::~TForm1() {
     }
 }
 
-template <typename Handler>
-void TForm1::guarded(Handler handler) {
-    runGuarded(*this, handler);
+void TForm1::findControls() {
+    controls_.dropPanel = form_->control("Panel1");
+    controls_.preview = form_->control("Image1");
+    controls_.status = form_->control("Label1");
+    controls_.logLabel = form_->control("LabelLogfile");
+    controls_.expiryGroup = form_->control("RadioGroupVerfall");
+    controls_.list = form_->control("ListView1");
+    for (const Button which : {Button::Send, Button::ClearList, Button::DeleteSingle}) {
+        controls_.buttons.at(static_cast<std::size_t>(which)) = form_->control(controlOf(which));
+    }
 }
 
 void TForm1::FormCreate(const std::vector<std::string>& arguments) {
-    guarded([&] { job_->FormCreate(arguments); });
+    controller_->start(arguments);
 }
 
 void TForm1::show(int how) {
@@ -135,7 +142,7 @@ LRESULT CALLBACK TForm1::procedure(HWND window, UINT message, WPARAM wParam, LPA
                           reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
     }
     auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (form == nullptr || form->form_ == nullptr) {
+    if (form == nullptr || form->controller_ == nullptr) {  // still being made
         return DefWindowProcW(window, message, wParam, lParam);
     }
     return form->handle(message, wParam, lParam);
@@ -148,8 +155,8 @@ LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_NOTIFY: {
             const auto* note = reinterpret_cast<const NMHDR*>(lParam);
-            if (note->hwndFrom == form_->control("ListView1") && note->code == NM_CLICK) {
-                guarded([&] { job_->ListView1Click(); });
+            if (note->code == NM_CLICK) {
+                controller_->click(form_->nameOf(note->hwndFrom));
             }
             return 0;
         }
@@ -175,29 +182,9 @@ LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void TForm1::command(HWND from, UINT id, UINT code) {
     if (from == nullptr) {  // the menu
-        const std::string_view item = form_->menuCommand(id);
-        if (item == "Dateiladen1") {
-            guarded([&] { Dateiladen1Click(); });
-        } else if (item == "Logfile1") {
-            guarded([&] { job_->LabelLogfileClick(); });
-        } else if (item == "NochmalinZwischenablagekopieren1") {
-            guarded([&] { job_->NochmalinZwischenablagekopieren1Click(); });
-        }
-        return;
-    }
-    if (code != BN_CLICKED) {  // STN_CLICKED of a label is the same code
-        return;
-    }
-    if (from == form_->control("Buttonsend")) {
-        guarded([&] { job_->ButtonsendClick(); });
-    } else if (from == form_->control("ButtonDeleteSingle")) {
-        guarded([&] { job_->ButtonDeleteSingleClick(); });
-    } else if (from == form_->control("ButtonClearList")) {
-        guarded([&] { job_->ButtonClearListClick(); });
-    } else if (from == form_->control("LabelLogfile")) {
-        guarded([&] { job_->LabelLogfileClick(); });
-    } else if (from == form_->control("LabelHomepage")) {
-        guarded([&] { platform_.openWithDefaultHandler(kHomepage); });
+        controller_->click(form_->menuCommand(id));
+    } else if (code == BN_CLICKED) {  // STN_CLICKED of a label is the same code
+        controller_->click(form_->nameOf(from));
     }
 }
 
@@ -215,17 +202,12 @@ void TForm1::dropped(HDROP drop) {
 }
 
 void TForm1::close() {
-    // During a run this comes at one of its event points: the close steps run now, the run goes
-    // on, and the program ends once the run has returned to the message loop.
-    if (!closed_) {
-        closed_ = true;
-        guarded([&] { job_->FormClose(); });
-    }
+    controller_->closeOnce();
     ShowWindow(window_, SW_HIDE);
     PostQuitMessage(0);
 }
 
-void TForm1::Dateiladen1Click() {
+std::vector<std::string> TForm1::chooseFiles() {
     const OpenDialog& dialog = kMainForm.openDialog;
     const std::wstring filter = fileFilter(dialog);
     const std::wstring title = wide(dialog.title);
@@ -238,20 +220,18 @@ void TForm1::Dateiladen1Click() {
     open.nMaxFile = static_cast<DWORD>(buffer.size());
     open.lpstrTitle = title.c_str();
     open.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-    const std::vector<std::string> chosen =
-        GetOpenFileNameW(&open) ? chosenFiles(buffer) : std::vector<std::string>{};
-    job_->Dateiladen1Click(chosen);
+    return GetOpenFileNameW(&open) ? chosenFiles(buffer) : std::vector<std::string>{};
 }
 
 // WindowOperations
 
 void TForm1::initListView() {
-    addListColumns(form_->control("ListView1"), kMainForm.listColumns);
+    addListColumns(controls_.list, kMainForm.listColumns);
 }
 
 void TForm1::setExpiryHint(const std::string& hint) {
     // The group's frame and each of its choices, which lie over the frame.
-    form_->setHint(form_->control("RadioGroupVerfall"), hint);
+    form_->setHint(controls_.expiryGroup, hint);
     for (const HWND choice : form_->radioItems()) {
         form_->setHint(choice, hint);
     }
@@ -262,23 +242,22 @@ void TForm1::setHintHidePause(int milliseconds) {
 }
 
 void TForm1::acceptDrops(bool accept) {
-    DragAcceptFiles(form_->control("Panel1"), accept);
+    DragAcceptFiles(controls_.dropPanel, accept);
 }
 
 void TForm1::setStatusText(const std::string& status) {
-    SetWindowTextW(form_->control("Label1"), wide(status).c_str());
+    SetWindowTextW(controls_.status, wide(status).c_str());
 }
 
 void TForm1::setLogLabelText(const std::string& logLabel) {
-    SetWindowTextW(form_->control("LabelLogfile"), wide(logLabel).c_str());
+    SetWindowTextW(controls_.logLabel, wide(logLabel).c_str());
 }
 
 void TForm1::showEntry(std::size_t row, const UploadEntry& entry) {
-    const HWND list = form_->control("ListView1");
+    const HWND list = controls_.list;
     const int r = static_cast<int>(row);
-    const std::string* fields[] = {&entry.path,      &entry.sizeText, &entry.pixelText,
-                                   &entry.scaleText, &entry.status,   &entry.forumCode};
-    std::wstring first = wide(*fields[0]);
+    const QueueListRow texts = queueListRow(entry);
+    std::wstring first = wide(texts[0]);
     if (r >= ListView_GetItemCount(list)) {
         LVITEMW item{};
         item.mask = LVIF_TEXT;
@@ -286,29 +265,29 @@ void TForm1::showEntry(std::size_t row, const UploadEntry& entry) {
         item.pszText = first.data();
         ListView_InsertItem(list, &item);
     }
-    for (int c = 0; c < static_cast<int>(std::size(fields)); ++c) {
-        std::wstring text = wide(*fields[c]);
-        ListView_SetItemText(list, r, c, text.data());
+    for (std::size_t c = 0; c < texts.size(); ++c) {
+        std::wstring text = wide(texts[c]);
+        ListView_SetItemText(list, r, static_cast<int>(c), text.data());
     }
 }
 
 void TForm1::removeRow(std::size_t row) {
-    ListView_DeleteItem(form_->control("ListView1"), static_cast<int>(row));
+    ListView_DeleteItem(controls_.list, static_cast<int>(row));
     selectRow(std::nullopt);
 }
 
 void TForm1::removeAllRows() {
-    ListView_DeleteAllItems(form_->control("ListView1"));
+    ListView_DeleteAllItems(controls_.list);
 }
 
 std::optional<std::size_t> TForm1::selectedRow() {
-    const int row = ListView_GetNextItem(form_->control("ListView1"), -1, LVNI_SELECTED);
+    const int row = ListView_GetNextItem(controls_.list, -1, LVNI_SELECTED);
     return row < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(row));
 }
 
 void TForm1::selectRow(std::optional<std::size_t> row) {
     // Select without focusing: the list does not scroll to the row.
-    const HWND list = form_->control("ListView1");
+    const HWND list = controls_.list;
     ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
     if (row) {
         ListView_SetItemState(list, static_cast<int>(*row), LVIS_SELECTED, LVIS_SELECTED);
@@ -316,8 +295,7 @@ void TForm1::selectRow(std::optional<std::size_t> row) {
 }
 
 void TForm1::setButtonEnabled(Button which, bool enabled) {
-    const char* names[] = {"Buttonsend", "ButtonClearList", "ButtonDeleteSingle"};
-    EnableWindow(form_->control(names[static_cast<int>(which)]), enabled);
+    EnableWindow(controls_.buttons.at(static_cast<std::size_t>(which)), enabled);
 }
 
 ExpiryChoice TForm1::expiryChoice() {
@@ -389,26 +367,26 @@ PictureSize TForm1::loadPreview(const std::string& path) {
     preview_ = std::move(picture);
     previewWidth_ = header.seenWidth();
     previewHeight_ = header.seenHeight();
-    InvalidateRect(form_->control("Image1"), nullptr, TRUE);
+    InvalidateRect(controls_.preview, nullptr, TRUE);
     return PictureSize{previewWidth_, previewHeight_};
 }
 
 void TForm1::setPreviewStretch(bool stretch) {
     stretch_ = stretch;
-    InvalidateRect(form_->control("Image1"), nullptr, TRUE);
+    InvalidateRect(controls_.preview, nullptr, TRUE);
 }
 
 void TForm1::setPreviewPicture(const RgbRaster& picture) {
     preview_ = picture;
     previewWidth_ = picture.width;
     previewHeight_ = picture.height;
-    InvalidateRect(form_->control("Image1"), nullptr, TRUE);
+    InvalidateRect(controls_.preview, nullptr, TRUE);
 }
 
 void TForm1::clearPreview() {
     preview_ = RgbRaster();
     previewWidth_ = previewHeight_ = 0;
-    InvalidateRect(form_->control("Image1"), nullptr, TRUE);
+    InvalidateRect(controls_.preview, nullptr, TRUE);
 }
 
 // The picture, point-sampled into the place the placement rule gives it.
@@ -444,7 +422,7 @@ bool TForm1::paint(HDC dc, const RECT& area) {
 }
 
 void TForm1::clicked() {
-    guarded([&] { job_->Image1Click(); });
+    controller_->click("Image1");
 }
 
 }  // namespace bildheber::win32

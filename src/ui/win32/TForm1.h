@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "job/UploadJob.h"
 #include "job/WindowOperations.h"
 #include "ui/form/ExchangeKeepingThePaint.h"
+#include "ui/form/FormController.h"
 #include "ui/win32/Win32Form.h"
 
 namespace bildheber::win32 {
@@ -32,7 +34,7 @@ class TForm1 : public WindowOperations, private PreviewContent, private WindowEv
     void FormCreate(const std::vector<std::string>& arguments);
     void show(int how);
     HWND window() const { return window_; }
-    UploadJob& job() { return *job_; }
+    UploadJob& job() { return controller_->job(); }
 
     // Runs the message loop until the window is closed; the program's exit code.
     static int runMessageLoop();
@@ -66,10 +68,9 @@ class TForm1 : public WindowOperations, private PreviewContent, private WindowEv
     void command(HWND from, UINT id, UINT code);
     void dropped(HDROP drop);
     void close();
-    void Dateiladen1Click();
-    // Runs one handler; a failure nobody expected ends in the general error report.
-    template <typename Handler>
-    void guarded(Handler handler);
+    void findControls();
+    // The file dialog: the chosen files, none when cancelled.
+    std::vector<std::string> chooseFiles();
 
     // Dispatches what PeekMessage with `filter` finds pending, up to a WM_QUIT.
     static void dispatchPending(UINT filter);
@@ -83,13 +84,23 @@ class TForm1 : public WindowOperations, private PreviewContent, private WindowEv
     void processAllButUserInput() override;
     void post(std::function<void()> task) override;
 
-    Platform& platform_;
+    // The controls the window operations change, looked up once.
+    struct Controls {
+        HWND dropPanel = nullptr;
+        HWND preview = nullptr;
+        HWND status = nullptr;
+        HWND logLabel = nullptr;
+        HWND expiryGroup = nullptr;
+        HWND list = nullptr;
+        std::array<HWND, 3> buttons{};  // in the order of Button
+    };
+
     HWND window_ = nullptr;
     std::unique_ptr<Win32Form> form_;
+    Controls controls_;
     ExchangeKeepingThePaint exchange_;
-    std::unique_ptr<UploadJob> job_;
+    std::unique_ptr<FormController> controller_;
     std::deque<std::function<void()>> postedTasks_;
-    bool closed_ = false;
     RgbRaster preview_;
     int previewWidth_ = 0;  // the picture's own size, which placement uses
     int previewHeight_ = 0;

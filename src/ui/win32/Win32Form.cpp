@@ -220,27 +220,18 @@ Win32Form::Win32Form(HWND window, const FormLayout& form) : window_(window), fon
     SendMessageW(hints_, TTM_SETDELAYTIME, TTDT_INITIAL, 500);
     SendMessageW(hints_, TTM_SETMAXTIPWIDTH, 0, 400);  // lines break where the text does
     createMenu(form.menu);
-    containers_.emplace(std::string(form.name), Container{window, Insets{}, {}});
+    containers_.add(form.name, Container{window, Insets{}, {}});
     containerOrder_.emplace_back(form.name);
     for (const Control& control : form.controls) {
-        const auto parent = containers_.find(control.parent);
-        if (parent == containers_.end()) {
-            throw std::logic_error("A control whose parent comes later in the form.");
-        }
-        createControl(control, parent->second);
+        createControl(control, containers_.parentOf(control));
     }
-    chainTabOrder();
+    chainTabOrder(form);
     RECT size{0, 0, form.clientWidth, form.clientHeight};
     AdjustWindowRectEx(&size, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), TRUE,
                        static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
     SetWindowPos(window, nullptr, 0, 0, size.right - size.left, size.bottom - size.top,
                  SWP_NOMOVE | SWP_NOZORDER);
     layOut();
-}
-
-HWND Win32Form::control(std::string_view name) const {
-    const auto found = controls_.find(name);
-    return found == controls_.end() ? nullptr : found->second;
 }
 
 std::string_view Win32Form::menuCommand(UINT id) const {
@@ -331,12 +322,9 @@ void Win32Form::createControl(const Control& control, Container& parent) {
         }
     }
     if (control.widthFromText != WidthFromText::No) {
-        const int width =
-            textExtent(made, font_.get(), labelText(control.text)).cx + control.extraWidth;
-        const int left = control.widthFromText == WidthFromText::KeepRightEdge
-                             ? bounds.left + bounds.width - width
-                             : bounds.left;
-        MoveWindow(made, left, bounds.top, width, bounds.height, FALSE);
+        const Bounds fitted =
+            boundsFittedToText(control, textExtent(made, font_.get(), labelText(control.text)).cx);
+        MoveWindow(made, fitted.left, fitted.top, fitted.width, fitted.height, FALSE);
     }
     if (control.textColour) {
         SetPropW(made, kTextColour,
@@ -355,20 +343,17 @@ void Win32Form::createControl(const Control& control, Container& parent) {
     if (!control.hint.empty()) {
         setHint(made, control.hint);
     }
-    if (control.tabPosition) {
-        tabStops_.emplace_back(*control.tabPosition, made);
-    }
     if (control.dock != Dock::None) {
         parent.docked.emplace_back(made, &control);
     }
     if (!control.name.empty()) {
-        controls_.emplace(std::string(control.name), made);
+        controls_.add(control.name, made);
         Insets padding = control.padding;
         if (control.border == Border::RaisedBevel) {  // docked children lie inside the bevel
             padding =
                 Insets{padding.left + 1, padding.top + 1, padding.right + 1, padding.bottom + 1};
         }
-        containers_.emplace(std::string(control.name), Container{made, padding, {}});
+        containers_.add(control.name, Container{made, padding, {}});
         containerOrder_.emplace_back(control.name);
     }
 }
@@ -379,11 +364,8 @@ void Win32Form::createMenu(std::span<const MenuItem> menu) {
     for (std::size_t i = 0; i < menu.size(); ++i) {
         const MenuItem& item = menu[i];
         const HMENU parent = item.parent.empty() ? bar : menus.at(item.parent);
-        const bool opensMenu = std::any_of(menu.begin(), menu.end(), [&](const MenuItem& other) {
-            return other.parent == item.name;
-        });
         const UINT id = kFirstMenuCommand + static_cast<UINT>(i);
-        if (opensMenu) {
+        if (opensMenu(item, menu)) {
             const HMENU opened = CreatePopupMenu();
             AppendMenuW(parent, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(opened),
                         wide(item.caption).c_str());
@@ -397,10 +379,7 @@ void Win32Form::createMenu(std::span<const MenuItem> menu) {
 }
 
 void Win32Form::setHint(HWND control, std::string_view hint) {
-    std::wstring text = wide(hint);
-    for (std::size_t at = text.find(L"\n\r"); at != std::wstring::npos; at = text.find(L"\n\r")) {
-        text.replace(at, 2, L"\r\n");  // a hint may break its line with LF CR: one line break
-    }
+    std::wstring text = wide(hintText(hint, "\r\n"));
     // Two tools with the same text: one for the pointer messages the control gets itself, one
     // for those its parent gets in the control's place, as it does while the control is disabled
     // or, for a group frame, always.
@@ -422,11 +401,10 @@ void Win32Form::setHint(HWND control, std::string_view hint) {
 }
 
 // Tab walks the stops in the table's order: the system follows the controls' z-order.
-void Win32Form::chainTabOrder() {
-    std::sort(tabStops_.begin(), tabStops_.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+void Win32Form::chainTabOrder(const FormLayout& form) {
     HWND previous = HWND_TOP;
-    for (const auto& [position, stop] : tabStops_) {
+    for (const Control* control : controlsInTabOrder(form)) {
+        const HWND stop = controls_.at(control->name);
         SetWindowPos(stop, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         previous = stop;
     }

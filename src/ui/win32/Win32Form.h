@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ui/form/FormLayout.h"
+#include "ui/form/NamedParts.h"
 
 namespace bildheber {
 
@@ -31,8 +32,10 @@ class Win32Form {
     Win32Form& operator=(const Win32Form&) = delete;
 
     HWND window() const { return window_; }
-    // The control of that name; nullptr if the form has none.
-    HWND control(std::string_view name) const;
+    // The control of that name; throws for a name the form table lacks.
+    HWND control(std::string_view name) const { return controls_.at(name); }
+    // The name of a control in the form table; empty for a window that is none of them.
+    std::string_view nameOf(HWND control) const { return controls_.nameOf(control); }
     // The radio group's choices, in the table's order.
     const std::vector<HWND>& radioItems() const { return radioItems_; }
     // The menu item a WM_COMMAND identifier belongs to; empty for none.
@@ -53,18 +56,17 @@ class Win32Form {
     };
     void createControl(const Control& control, Container& parent);
     void createMenu(std::span<const MenuItem> menu);
-    void chainTabOrder();
+    void chainTabOrder(const FormLayout& form);
 
     HWND window_;
     OwnedFont font_;
     std::vector<OwnedFont> italicFonts_;
     HWND hints_ = nullptr;
-    std::map<std::string, HWND, std::less<>> controls_;
-    std::map<std::string, Container, std::less<>> containers_;
+    NamedParts<HWND> controls_;
+    NamedParts<Container> containers_;
     std::vector<std::string> containerOrder_;  // parents before children, for the layout
     std::vector<HWND> radioItems_;
     std::map<UINT, std::string> menuCommands_;
-    std::vector<std::pair<int, HWND>> tabStops_;
 };
 
 // What the preview shows and does; the window that owns the form provides it.
