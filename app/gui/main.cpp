@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/SystemFiles.h"
-#include "ui/form/ExchangeKeepingThePaint.h"
+#include "ui/form/WorkerThreadExchange.h"
 #include "ui/qt/GermanTranslations.h"
 #include "ui/qt/QtDesktop.h"
 #include "ui/qt/TForm1.h"
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     bildheber::QtDesktop desktop;
     // One upload: postImage sends the picture; the exchange runs it on a worker thread while the
     // window keeps painting and keeps drops for the next event point; the window's job calls it.
-    bildheber::ExchangeKeepingThePaint exchange(
+    bildheber::WorkerThreadExchange exchange(
         [](std::string_view path, std::string_view jpeg, bildheber::ExpiryChoice expiry) {
             return bildheber::postImage(path, jpeg, expiry);
         });

@@ -20,9 +20,9 @@
 
 #include "imaging/JpegCodec.h"
 #include "platform/SystemFiles.h"
-#include "ui/form/ExchangeKeepingThePaint.h"
 #include "ui/form/FormActions.h"
 #include "ui/form/QueueListRow.h"
+#include "ui/form/WorkerThreadExchange.h"
 #include "ui/qt/DropPanel.h"
 #include "ui/qt/FormBuilder.h"
 #include "ui/qt/PreviewView.h"
@@ -44,7 +44,7 @@ QString fileFilter(const OpenDialog& dialog) {
 
 }  // namespace
 
-TForm1::TForm1(Platform& platform, ExchangeKeepingThePaint& exchange)
+TForm1::TForm1(Platform& platform, WorkerThreadExchange& exchange)
     : exchange_(exchange),
       controller_(*this, platform, exchange.uploader(), [this] { return chooseFiles(); }) {
     buildForm(*this, kMainForm);

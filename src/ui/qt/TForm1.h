@@ -9,8 +9,8 @@
 #include "job/Platform.h"
 #include "job/UploadJob.h"
 #include "job/WindowOperations.h"
-#include "ui/form/ExchangeKeepingThePaint.h"
 #include "ui/form/FormController.h"
+#include "ui/form/WorkerThreadExchange.h"
 
 class QAction;
 class QGroupBox;
@@ -30,7 +30,7 @@ class TForm1 : public QMainWindow, public WindowOperations, private WindowEventL
     Q_OBJECT
   public:
     // The job sends each picture through `exchange`, which also gets the panel's drops.
-    TForm1(Platform& platform, ExchangeKeepingThePaint& exchange);
+    TForm1(Platform& platform, WorkerThreadExchange& exchange);
     ~TForm1() override;
 
     // Start-up before the window is first shown; `arguments` are the command-line paths.
@@ -77,7 +77,7 @@ class TForm1 : public QMainWindow, public WindowOperations, private WindowEventL
     void processAllButUserInput() override;
     void post(std::function<void()> task) override;
 
-    ExchangeKeepingThePaint& exchange_;
+    WorkerThreadExchange& exchange_;
     FormController controller_;
 
     DropPanel* Panel1_ = nullptr;

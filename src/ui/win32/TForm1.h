@@ -13,8 +13,8 @@
 #include "job/Platform.h"
 #include "job/UploadJob.h"
 #include "job/WindowOperations.h"
-#include "ui/form/ExchangeKeepingThePaint.h"
 #include "ui/form/FormController.h"
+#include "ui/form/WorkerThreadExchange.h"
 #include "ui/win32/Win32Form.h"
 
 namespace bildheber::win32 {
@@ -98,7 +98,7 @@ class TForm1 : public WindowOperations, private PreviewContent, private WindowEv
     HWND window_ = nullptr;
     std::unique_ptr<Win32Form> form_;
     Controls controls_;
-    ExchangeKeepingThePaint exchange_;
+    WorkerThreadExchange exchange_;
     std::unique_ptr<FormController> controller_;
     std::deque<std::function<void()>> postedTasks_;
     RgbRaster preview_;

@@ -16,7 +16,7 @@
 #include "imaging/JpegCodec.h"
 #include "support/TempDir.h"
 #include "support/TestPictures.h"
-#include "ui/form/ExchangeKeepingThePaint.h"
+#include "ui/form/WorkerThreadExchange.h"
 #include "ui/qt/QtDesktop.h"
 #include "ui/qt/TForm1.h"
 
@@ -83,7 +83,7 @@ class WindowFixture : public ::testing::Test {
     TempDir folder;
     RecordingDesktop desktop{(folder.path() / "Bildheber").string()};
     MessageBoxCloser boxes;
-    ExchangeKeepingThePaint exchange{
+    WorkerThreadExchange exchange{
         [](std::string_view, std::string_view, ExpiryChoice) -> std::string {
             throw std::runtime_error("no image host in this test");
         }};

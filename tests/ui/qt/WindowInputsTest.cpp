@@ -258,7 +258,7 @@ class ExchangeTest : public ::testing::Test {
     TempDir folder;
     RecordingDesktop desktop{(folder.path() / "Bildheber").string()};
     MessageBoxCloser boxes;
-    ExchangeKeepingThePaint exchange;
+    WorkerThreadExchange exchange;
     TForm1 form;
     std::string late = picture("b.jpg");
     std::size_t queuedRightAfterTheDrop = 0;

@@ -20,7 +20,7 @@ TEST(WindowUploadTest, PutsTheForumCodesOfBothPicturesOnTheClipboard) {
 
     RecordingDesktop desktop((folder.path() / "Bildheber").string());
     MessageBoxCloser boxes;
-    ExchangeKeepingThePaint exchange(
+    WorkerThreadExchange exchange(
         [](std::string_view path, std::string_view jpeg, ExpiryChoice expiry) {
             return postImage(path, jpeg, expiry);
         });

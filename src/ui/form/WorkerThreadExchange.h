@@ -23,18 +23,18 @@ class WindowEventLoop {
     ~WindowEventLoop() = default;
 };
 
-// An uploader made fit for the window's event loop: each picture is sent on a worker thread
-// while the window keeps painting and user input waits. A drop made meanwhile is kept and, once
-// the exchange is over, posted again like any other input: the run's next event point takes it,
-// or the event loop once the run is over. It lives as long as the window's job that sends
-// through it.
-class ExchangeKeepingThePaint {
+// The exchange with the image host on a worker thread: an uploader made fit for the window's
+// event loop, which keeps painting while user input waits. A drop made meanwhile is kept and,
+// once the exchange is over, posted again like any other input: the run's next event point takes
+// it, or the event loop once the run is over (docs/ARCHITECTURE.md, "Threads" and "Event
+// points"). It lives as long as the window's job that sends through it.
+class WorkerThreadExchange {
   public:
     using DropHandler = std::function<void(const std::vector<std::string>& paths)>;
 
-    explicit ExchangeKeepingThePaint(Uploader uploader);
-    ExchangeKeepingThePaint(const ExchangeKeepingThePaint&) = delete;
-    ExchangeKeepingThePaint& operator=(const ExchangeKeepingThePaint&) = delete;
+    explicit WorkerThreadExchange(Uploader uploader);
+    WorkerThreadExchange(const WorkerThreadExchange&) = delete;
+    WorkerThreadExchange& operator=(const WorkerThreadExchange&) = delete;
 
     // The uploader for the window's job: sends through this exchange.
     Uploader uploader();

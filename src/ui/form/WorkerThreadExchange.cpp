@@ -1,4 +1,4 @@
-#include "ui/form/ExchangeKeepingThePaint.h"
+#include "ui/form/WorkerThreadExchange.h"
 
 #include <chrono>
 #include <future>
@@ -6,21 +6,20 @@
 
 namespace bildheber {
 
-ExchangeKeepingThePaint::ExchangeKeepingThePaint(Uploader uploader)
-    : uploader_(std::move(uploader)) {}
+WorkerThreadExchange::WorkerThreadExchange(Uploader uploader) : uploader_(std::move(uploader)) {}
 
-Uploader ExchangeKeepingThePaint::uploader() {
+Uploader WorkerThreadExchange::uploader() {
     return [this](std::string_view path, std::string_view jpeg, ExpiryChoice expiry) {
         return send(path, jpeg, expiry);
     };
 }
 
-void ExchangeKeepingThePaint::handDropsTo(WindowEventLoop& loop, DropHandler handler) {
+void WorkerThreadExchange::handDropsTo(WindowEventLoop& loop, DropHandler handler) {
     loop_ = &loop;
     handler_ = std::move(handler);
 }
 
-void ExchangeKeepingThePaint::deliverDrop(const std::vector<std::string>& paths) {
+void WorkerThreadExchange::deliverDrop(const std::vector<std::string>& paths) {
     if (!handler_) {
         return;
     }
@@ -31,8 +30,8 @@ void ExchangeKeepingThePaint::deliverDrop(const std::vector<std::string>& paths)
     handler_(paths);
 }
 
-std::string ExchangeKeepingThePaint::send(std::string_view path, std::string_view jpeg,
-                                          ExpiryChoice expiry) {
+std::string WorkerThreadExchange::send(std::string_view path, std::string_view jpeg,
+                                       ExpiryChoice expiry) {
     auto reply = std::async(std::launch::async, [&] { return uploader_(path, jpeg, expiry); });
     sending_ = true;
     while (reply.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready) {
@@ -45,7 +44,7 @@ std::string ExchangeKeepingThePaint::send(std::string_view path, std::string_vie
     return reply.get();
 }
 
-void ExchangeKeepingThePaint::postKeptDrops() {
+void WorkerThreadExchange::postKeptDrops() {
     for (auto& paths : keptDrops_) {
         loop_->post([this, paths = std::move(paths)] { deliverDrop(paths); });
     }
