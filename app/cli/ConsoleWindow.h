@@ -45,10 +45,10 @@ class ConsoleWindow : public WindowOperations {
     }
     void showError(const std::string& text) override { std::cerr << "Bildheber: " << text << '\n'; }
     // Large enough that the preview's stretching, which nobody sees here, does not matter.
-    PictureSize clientSize() override { return PictureSize{802, 851}; }
-    PictureSize loadPreview(const std::string& path) override {
+    PixelSize clientSize() override { return PixelSize{802, 851}; }
+    PixelSize loadPreview(const std::string& path) override {
         const JpegHeader header = readJpegHeader(readFileBytes(path));
-        return PictureSize{header.seenWidth(), header.seenHeight()};
+        return PixelSize{header.seenWidth(), header.seenHeight()};
     }
     void setPreviewStretch(bool) override {}
     void setPreviewPicture(const RgbRaster&) override {}

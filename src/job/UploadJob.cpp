@@ -208,7 +208,7 @@ std::optional<UploadJob::Accepted> UploadJob::checkImage(const std::string& file
                            "\" endet nicht auf JPEG oder JPG. So wird das nix.");
         return std::nullopt;
     }
-    PictureSize size;
+    PixelSize size;
     try {
         size = window_.loadPreview(filename);
     } catch (const std::exception&) {
@@ -219,7 +219,7 @@ std::optional<UploadJob::Accepted> UploadJob::checkImage(const std::string& file
         window_.showNotice("Das scheint kein JPEG-Bild zu sein. So wird das nix.");
         return std::nullopt;
     }
-    const PictureSize client = window_.clientSize();
+    const PixelSize client = window_.clientSize();
     window_.setPreviewStretch(size.width > client.width - 10 || size.height > client.height - 83);
     scale_ = fitScale(size.width, size.height);
     setButton(Button::Send, true);

@@ -25,7 +25,7 @@ class FakeWindow : public WindowOperations {
         {Button::Send, false}, {Button::ClearList, false}, {Button::DeleteSingle, false}};
     std::string preview;  // the file shown, "clipboard", or empty
     bool stretch = true;
-    PictureSize client{802, 851};
+    PixelSize client{802, 851};
     ExpiryChoice expiry = ExpiryChoice::Never;
     std::vector<std::string> notices;
     std::vector<std::string> errors;
@@ -94,12 +94,12 @@ class FakeWindow : public WindowOperations {
         errors.push_back(text);
         calls.push_back("error: " + text);
     }
-    PictureSize clientSize() override { return client; }
-    PictureSize loadPreview(const std::string& path) override {
+    PixelSize clientSize() override { return client; }
+    PixelSize loadPreview(const std::string& path) override {
         const std::string bytes = readFileBytes(path);
         const JpegHeader header = readJpegHeader(bytes);  // throws for what is not JPEG
         preview = bytes.empty() ? std::string() : path;
-        return PictureSize{header.seenWidth(), header.seenHeight()};
+        return PixelSize{header.seenWidth(), header.seenHeight()};
     }
     void setPreviewStretch(bool on) override { stretch = on; }
     void setPreviewPicture(const RgbRaster&) override { preview = "clipboard"; }

@@ -264,11 +264,11 @@ void TForm1::showError(const std::string& error) {
     box.exec();
 }
 
-PictureSize TForm1::clientSize() {
-    return PictureSize{centralWidget()->width(), centralWidget()->height()};
+PixelSize TForm1::clientSize() {
+    return PixelSize{centralWidget()->width(), centralWidget()->height()};
 }
 
-PictureSize TForm1::loadPreview(const std::string& path) {
+PixelSize TForm1::loadPreview(const std::string& path) {
     std::string bytes = readFileBytes(path);
     const JpegHeader header = readJpegHeader(bytes);
     if (bytes.empty()) {
@@ -276,7 +276,7 @@ PictureSize TForm1::loadPreview(const std::string& path) {
     } else {
         Image1_->setJpegFile(std::move(bytes), header.seenWidth(), header.seenHeight());
     }
-    return PictureSize{header.seenWidth(), header.seenHeight()};
+    return PixelSize{header.seenWidth(), header.seenHeight()};
 }
 
 void TForm1::setPreviewStretch(bool stretch) {

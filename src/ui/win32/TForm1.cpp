@@ -371,13 +371,13 @@ void TForm1::showError(const std::string& error) {
     MessageBoxW(window_, wide(error).c_str(), L"Bildheber", MB_OK | MB_ICONERROR);
 }
 
-PictureSize TForm1::clientSize() {
+PixelSize TForm1::clientSize() {
     RECT client{};
     GetClientRect(window_, &client);
-    return PictureSize{client.right, client.bottom};
+    return PixelSize{client.right, client.bottom};
 }
 
-PictureSize TForm1::loadPreview(const std::string& path) {
+PixelSize TForm1::loadPreview(const std::string& path) {
     const std::string bytes = readFileBytes(path);
     const JpegHeader header = readJpegHeader(bytes);  // throws: the preview keeps its picture
     RgbRaster picture;
@@ -390,7 +390,7 @@ PictureSize TForm1::loadPreview(const std::string& path) {
     previewWidth_ = header.seenWidth();
     previewHeight_ = header.seenHeight();
     InvalidateRect(form_->control("Image1"), nullptr, TRUE);
-    return PictureSize{previewWidth_, previewHeight_};
+    return PixelSize{previewWidth_, previewHeight_};
 }
 
 void TForm1::setPreviewStretch(bool stretch) {

@@ -54,8 +54,8 @@ class TForm1 : public WindowOperations, private PreviewContent, private WindowEv
     void processPendingEvents() override;
     void showNotice(const std::string& text) override;
     void showError(const std::string& text) override;
-    PictureSize clientSize() override;
-    PictureSize loadPreview(const std::string& path) override;
+    PixelSize clientSize() override;
+    PixelSize loadPreview(const std::string& path) override;
     void setPreviewStretch(bool stretch) override;
     void setPreviewPicture(const RgbRaster& picture) override;
     void clearPreview() override;

@@ -187,7 +187,7 @@ TEST_F(Win32WindowTest, ListsAndPreviewsATurnedPhotoAsSeen) {
     cell.cchTextMax = 32;
     SendMessageW(list, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&cell));
     EXPECT_EQ(std::wstring(pixels), L"300x400");
-    const PictureSize previewed = form.loadPreview(utf8PathOf(photo));
+    const PixelSize previewed = form.loadPreview(utf8PathOf(photo));
     EXPECT_EQ(previewed.width, 300);
     EXPECT_EQ(previewed.height, 400);
 }
