@@ -118,7 +118,7 @@ std::string UploadJob::uploadEntry(std::size_t position) {
     if (!ok_) {
         return line;
     }
-    if (queue_[position].status == entry_status::kDone) {
+    if (queue_[position].state == EntryState::Done) {
         return queue_[position].forumCode + "\r\n";
     }
     // The queue may grow at every event-processing point: address the entry by position only.
@@ -130,7 +130,7 @@ std::string UploadJob::uploadEntry(std::size_t position) {
         jpeg = reEncodeAhead_.take(position, path);
         window_.setStatusText("Sende Nr." + std::to_string(position + 1) + " von " +
                               std::to_string(queue_.size()) + ": " + path);
-        queue_[position].status = entry_status::kSending;
+        queue_[position].state = EntryState::Sending;
         window_.showEntry(position, queue_[position]);
         window_.processPendingEvents();
 
@@ -142,13 +142,13 @@ std::string UploadJob::uploadEntry(std::size_t position) {
         window_.setStatusText(std::string(result.statusText()));
         code = result.text;
         queue_[position].forumCode = code;
-        queue_[position].status = result.failed() ? entry_status::kError : entry_status::kDone;
+        queue_[position].state = result.failed() ? EntryState::Failed : EntryState::Done;
         window_.showEntry(position, queue_[position]);
         window_.processPendingEvents();
         line = code + "\r\n";
     } catch (const std::exception&) {
         // The reason is not shown: the entry and the status line say that it failed.
-        queue_[position].status = entry_status::kError;
+        queue_[position].state = EntryState::Failed;
         window_.showEntry(position, queue_[position]);
         window_.setStatusText("Sendefehler." + path);
     }
@@ -162,7 +162,7 @@ std::optional<std::size_t> UploadJob::nextToSend(std::size_t position) const {
     }
     const std::size_t end = std::min(runCount_, queue_.size());
     for (std::size_t next = position + 1; next < end; ++next) {
-        if (queue_[next].status != entry_status::kDone) {
+        if (queue_[next].state != EntryState::Done) {
             return next;
         }
     }
@@ -231,7 +231,7 @@ void UploadJob::AddToFileList(const std::string& filename) {
     if (const auto accepted = checkImage(filename)) {
         queue_.push_back(UploadEntry{filename, sizeText(getFileSize(filename)),
                                      pixelText(accepted->width, accepted->height),
-                                     scaleText(accepted->fitScale), entry_status::kQueued, ""});
+                                     scaleText(accepted->fitScale), EntryState::Queued, ""});
         window_.showEntry(queue_.size() - 1, queue_.back());
         setButton(Button::ClearList, true);
         setButton(Button::DeleteSingle, true);

@@ -77,12 +77,12 @@ TEST_F(DamagedSamplesUploadTest, EachIsRejectedUploadedOrFailsOnlyItsOwnEntry) {
         const Variant& variant = *queued[i];
         EXPECT_EQ(occurrences(log, ": Upload File " + variant.path + "\r\n"), 1u) << variant.what;
         if (variant.upload) {
-            EXPECT_EQ(job.queue()[i].status, "Fertig.") << variant.what;
+            EXPECT_EQ(job.queue()[i].state, EntryState::Done) << variant.what;
             ASSERT_LT(uploads, requests.size()) << variant.what;
             EXPECT_NE(requests[uploads++].find(*variant.upload), std::string::npos) << variant.what;
             continue;
         }
-        EXPECT_EQ(job.queue()[i].status, "Error!") << variant.what;
+        EXPECT_EQ(job.queue()[i].state, EntryState::Failed) << variant.what;
         EXPECT_NE(std::find(window.calls.begin(), window.calls.end(),
                             "status: Sendefehler." + variant.path),
                   window.calls.end())

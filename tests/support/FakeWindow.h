@@ -61,7 +61,8 @@ class FakeWindow : public WindowOperations {
         } else {
             rows.at(row) = entry;
         }
-        calls.push_back("entry " + std::to_string(row) + ": " + entry.status);
+        calls.push_back("entry " + std::to_string(row) + ": " +
+                        std::string(entryStateText(entry.state)));
     }
     void removeRow(std::size_t row) override {
         rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(row));

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <iterator>
 #include <span>
+#include <string_view>
 #include <utility>
 
 #include "imaging/JpegCodec.h"
@@ -197,11 +198,15 @@ void TForm1::showEntry(std::size_t row, const UploadEntry& entry) {
     if (r >= ListView1_->rowCount()) {
         ListView1_->insertRow(r);
     }
-    const std::string* fields[] = {&entry.path,      &entry.sizeText, &entry.pixelText,
-                                   &entry.scaleText, &entry.status,   &entry.forumCode};
+    const std::string_view fields[] = {entry.path,
+                                       entry.sizeText,
+                                       entry.pixelText,
+                                       entry.scaleText,
+                                       entryStateText(entry.state),
+                                       entry.forumCode};
     static_assert(std::size(fields) == kMainForm.listColumns.size());
     for (std::size_t c = 0; c < std::size(fields); ++c) {
-        auto* item = new QTableWidgetItem(qtText(*fields[c]));
+        auto* item = new QTableWidgetItem(qtText(fields[c]));
         item->setTextAlignment(qtAlignment(kMainForm.listColumns[c].alignment) | Qt::AlignVCenter);
         ListView1_->setItem(r, static_cast<int>(c), item);
     }

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "imaging/JpegCodec.h"
@@ -276,9 +277,13 @@ void TForm1::setLogLabelText(const std::string& logLabel) {
 void TForm1::showEntry(std::size_t row, const UploadEntry& entry) {
     const HWND list = form_->control("ListView1");
     const int r = static_cast<int>(row);
-    const std::string* fields[] = {&entry.path,      &entry.sizeText, &entry.pixelText,
-                                   &entry.scaleText, &entry.status,   &entry.forumCode};
-    std::wstring first = wide(*fields[0]);
+    const std::string_view fields[] = {entry.path,
+                                       entry.sizeText,
+                                       entry.pixelText,
+                                       entry.scaleText,
+                                       entryStateText(entry.state),
+                                       entry.forumCode};
+    std::wstring first = wide(fields[0]);
     if (r >= ListView_GetItemCount(list)) {
         LVITEMW item{};
         item.mask = LVIF_TEXT;
@@ -287,7 +292,7 @@ void TForm1::showEntry(std::size_t row, const UploadEntry& entry) {
         ListView_InsertItem(list, &item);
     }
     for (int c = 0; c < static_cast<int>(std::size(fields)); ++c) {
-        std::wstring text = wide(*fields[c]);
+        std::wstring text = wide(fields[c]);
         ListView_SetItemText(list, r, c, text.data());
     }
 }
