@@ -27,9 +27,10 @@ class ConsoleWindow : public WindowOperations {
             lastStatus_ = text;
         }
     }
-    void setLogLabelText(const std::string& text) override {
-        if (text == "Logfile: I/O-Fehler") {
-            std::cerr << "Bildheber: " << text << '\n';
+    // Only a log that fails is worth a line; the file's name is in the usage text.
+    void showLogLabel(const LogLabel& label) override {
+        if (!label.logWorks) {
+            std::cerr << "Bildheber: " << logLabelText(label) << '\n';
         }
     }
     void showEntry(std::size_t, const UploadEntry&) override {}

@@ -50,7 +50,7 @@ UploadJob::UploadJob(WindowOperations& window, Platform& platform, Uploader uplo
       platform_(platform),
       uploader_(std::move(uploader)),
       files_(filesOf(platform.programPath())),
-      log_(files_.logfilename, window) {}
+      log_(files_.logfilename) {}
 
 void UploadJob::FormCreate(const std::vector<std::string>& arguments) {
     window_.setHintHidePause(10000);
@@ -66,7 +66,7 @@ void UploadJob::FormCreate(const std::vector<std::string>& arguments) {
         logReady = false;
         window_.showError(failure.what());
     }
-    window_.setLogLabelText(logReady ? "Logfile: " + files_.logfilename : "Logfile: I/O-Fehler");
+    window_.showLogLabel(LogLabel{files_.logfilename, logReady});
     window_.setStatusText(kWaiting);
     window_.acceptDrops(true);
     ok_ = false;
@@ -152,8 +152,15 @@ std::string UploadJob::uploadEntry(std::size_t position) {
         window_.showEntry(position, queue_[position]);
         window_.setStatusText("Sendefehler." + path);
     }
-    log_.appendToLogfile(formatLogEntry(LocalTime::now(), path, code));
+    appendLogEntry(path, code);
     return line;
+}
+
+void UploadJob::appendLogEntry(const std::string& path, const std::string& code) {
+    // A lost entry is not written again; the label tells the user that the log is incomplete.
+    if (!log_.appendToLogfile(formatLogEntry(LocalTime::now(), path, code))) {
+        window_.showLogLabel(LogLabel{files_.logfilename, false});
+    }
 }
 
 std::optional<std::size_t> UploadJob::nextToSend(std::size_t position) const {

@@ -6,9 +6,9 @@
 
 #include "imaging/PixelSize.h"
 #include "imaging/RgbRaster.h"
+#include "job/LogLabel.h"
 #include "job/StatusLine.h"
 #include "job/UploadEntry.h"
-#include "log/UploadLog.h"
 #include "upload/ExpiryChoice.h"
 
 namespace bildheber {
@@ -16,8 +16,10 @@ namespace bildheber {
 enum class Button { Send, ClearList, DeleteSingle };
 
 // What the job logic needs from the main window. The window implements it; tests record it.
-class WindowOperations : public StatusLine, public LogLabel {
+class WindowOperations : public StatusLine {
   public:
+    // Shows logLabelText(label) in the log label.
+    virtual void showLogLabel(const LogLabel& label) = 0;
     // Creates the queue list's six columns.
     virtual void initListView() = 0;
     virtual void setExpiryHint(const std::string& text) = 0;

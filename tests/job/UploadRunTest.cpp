@@ -242,6 +242,27 @@ TEST_F(UploadRunTest, ReportsALockedClipboardAndStillFinishesTheRun) {
     EXPECT_TRUE(window.button(Button::Send));
 }
 
+// An entry the log cannot take is lost: the label says so after each such entry, and the run goes
+// on without a message box.
+TEST_F(UploadRunTest, ALostLogEntrySetsTheLogLabelAndTheRunGoesOn) {
+    std::filesystem::create_directory(job.logfilename());  // a folder where the log should be
+    job.AddToFileList(writeJpeg("a.jpg"));
+    job.AddToFileList(writeJpeg("b.jpg"));
+    window.calls.clear();
+
+    job.ButtonsendClick();
+
+    const std::string lost = "log label: Logfile: I/O-Fehler";
+    EXPECT_EQ(window.logLabelText, "Logfile: I/O-Fehler");
+    EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), lost), 2);
+    const auto firstLost = std::find(window.calls.begin(), window.calls.end(), lost);
+    EXPECT_LT(std::find(window.calls.begin(), window.calls.end(), "entry 0: Fertig."), firstLost);
+    EXPECT_LT(firstLost,
+              std::find(window.calls.begin(), window.calls.end(), "entry 1: Sende Datei..."));
+    EXPECT_EQ(job.queue()[1].state, EntryState::Done);
+    EXPECT_TRUE(window.errors.empty());
+}
+
 TEST_F(UploadRunTest, CopiesTheLastRunsCodesAgainEvenWhenThereAreNone) {
     job.NochmalinZwischenablagekopieren1Click();
     EXPECT_EQ(platform.clipboardTexts, std::vector<std::string>{""});

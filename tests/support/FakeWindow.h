@@ -51,9 +51,9 @@ class FakeWindow : public WindowOperations {
         statusText = text;
         calls.push_back("status: " + text);
     }
-    void setLogLabelText(const std::string& text) override {
-        logLabelText = text;
-        calls.push_back("log label: " + text);
+    void showLogLabel(const LogLabel& label) override {
+        logLabelText = bildheber::logLabelText(label);
+        calls.push_back("log label: " + logLabelText);
     }
     void showEntry(std::size_t row, const UploadEntry& entry) override {
         if (row == rows.size()) {

@@ -189,8 +189,8 @@ void TForm1::setStatusText(const std::string& status) {
     Label1_->setText(qtText(status));
 }
 
-void TForm1::setLogLabelText(const std::string& logLabel) {
-    LabelLogfile_->setText(qtText(logLabel));
+void TForm1::showLogLabel(const LogLabel& label) {
+    LabelLogfile_->setText(qtText(logLabelText(label)));
 }
 
 void TForm1::showEntry(std::size_t row, const UploadEntry& entry) {

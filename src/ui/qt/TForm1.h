@@ -43,7 +43,7 @@ class TForm1 : public QMainWindow, public WindowOperations, private WindowEventL
     void setHintHidePause(int milliseconds) override;
     void acceptDrops(bool accept) override;
     void setStatusText(const std::string& text) override;
-    void setLogLabelText(const std::string& text) override;
+    void showLogLabel(const LogLabel& label) override;
     void showEntry(std::size_t row, const UploadEntry& entry) override;
     void removeRow(std::size_t row) override;
     void removeAllRows() override;

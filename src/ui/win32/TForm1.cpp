@@ -270,8 +270,8 @@ void TForm1::setStatusText(const std::string& status) {
     SetWindowTextW(form_->control("Label1"), wide(status).c_str());
 }
 
-void TForm1::setLogLabelText(const std::string& logLabel) {
-    SetWindowTextW(form_->control("LabelLogfile"), wide(logLabel).c_str());
+void TForm1::showLogLabel(const LogLabel& label) {
+    SetWindowTextW(form_->control("LabelLogfile"), wide(logLabelText(label)).c_str());
 }
 
 void TForm1::showEntry(std::size_t row, const UploadEntry& entry) {
