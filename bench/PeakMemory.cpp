@@ -40,7 +40,7 @@ void reencodeOnce(const std::string& way, const std::string& file) {
     } else if (way == "full-picture") {
         const std::string bytes = readFileBytes(file);
         const JpegHeader header = readJpegHeader(bytes);
-        const UploadSize size = uploadSize(header.seenWidth(), header.seenHeight());
+        const PixelSize size = uploadSize(header.seenWidth(), header.seenHeight());
         stream = encodeJpeg(scaleNearest(turnedAsSeen(decodeJpeg(bytes), header.orientation),
                                          size.width, size.height),
                             header.multiScan);

@@ -70,7 +70,7 @@ void resizeJpgOnce(benchmark::State& state, const BenchPicture& picture) {
 
 void bareCodec(benchmark::State& state, const BenchPicture& picture) {
     const JpegHeader header = readJpegHeader(picture.bytes);
-    const UploadSize size = uploadSize(header.seenWidth(), header.seenHeight());
+    const PixelSize size = uploadSize(header.seenWidth(), header.seenHeight());
     const RgbRaster result = scaleNearest(
         turnedAsSeen(decodeJpeg(picture.bytes), header.orientation), size.width, size.height);
     for (auto _ : state) {
@@ -83,7 +83,7 @@ void bareCodec(benchmark::State& state, const BenchPicture& picture) {
 void fullPicture(benchmark::State& state, const BenchPicture& picture) {
     for (auto _ : state) {
         const JpegHeader header = readJpegHeader(picture.bytes);
-        const UploadSize size = uploadSize(header.seenWidth(), header.seenHeight());
+        const PixelSize size = uploadSize(header.seenWidth(), header.seenHeight());
         const std::string encoded =
             encodeJpeg(scaleNearest(turnedAsSeen(decodeJpeg(picture.bytes), header.orientation),
                                     size.width, size.height),

@@ -67,7 +67,7 @@ std::optional<std::string> reencoded(std::string_view bytes) {
 
 // The plain way, holding the whole picture: decoded, turned as seen, scaled, encoded.
 std::optional<std::string> decodedScaledEncoded(std::string_view bytes, const JpegHeader& header,
-                                                UploadSize target) {
+                                                PixelSize target) {
     RgbRaster full;
     try {
         full = decodeJpeg(bytes);
@@ -84,7 +84,7 @@ std::optional<std::string> decodedScaledEncoded(std::string_view bytes, const Jp
 
 // An upload is a JPEG file of the upload size, progressive exactly when the source is multi-scan;
 // no bytes when a side of the size is 0.
-void checkUpload(const std::string& upload, const JpegHeader& source, UploadSize target) {
+void checkUpload(const std::string& upload, const JpegHeader& source, PixelSize target) {
     if (target.width == 0 || target.height == 0) {
         if (!upload.empty()) {
             std::abort();
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::optional<std::string> upload = reencoded(bytes);
-    const UploadSize target = uploadSize(header.seenWidth(), header.seenHeight());
+    const PixelSize target = uploadSize(header.seenWidth(), header.seenHeight());
     if (upload) {
         checkUpload(*upload, header, target);
     }

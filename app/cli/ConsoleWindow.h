@@ -27,9 +27,10 @@ class ConsoleWindow : public WindowOperations {
             lastStatus_ = text;
         }
     }
-    void setLogLabelText(const std::string& text) override {
-        if (text == "Logfile: I/O-Fehler") {
-            std::cerr << "Bildheber: " << text << '\n';
+    // Only a log that fails is worth a line; the file's name is in the usage text.
+    void showLogLabel(const LogLabel& label) override {
+        if (!label.logWorks) {
+            std::cerr << "Bildheber: " << logLabelText(label) << '\n';
         }
     }
     void showEntry(std::size_t, const UploadEntry&) override {}
@@ -45,10 +46,10 @@ class ConsoleWindow : public WindowOperations {
     }
     void showError(const std::string& text) override { std::cerr << "Bildheber: " << text << '\n'; }
     // Large enough that the preview's stretching, which nobody sees here, does not matter.
-    PictureSize clientSize() override { return PictureSize{802, 851}; }
-    PictureSize loadPreview(const std::string& path) override {
+    PixelSize clientSize() override { return PixelSize{802, 851}; }
+    PixelSize loadPreview(const std::string& path) override {
         const JpegHeader header = readJpegHeader(readFileBytes(path));
-        return PictureSize{header.seenWidth(), header.seenHeight()};
+        return PixelSize{header.seenWidth(), header.seenHeight()};
     }
     void setPreviewStretch(bool) override {}
     void setPreviewPicture(const RgbRaster&) override {}

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     std::cout << job.all_bbcCodes() << std::flush;
     bool allDone = job.queue().size() == arguments.files.size();
     for (const auto& entry : job.queue()) {
-        allDone = allDone && entry.status == bildheber::entry_status::kDone;
+        allDone = allDone && entry.state == bildheber::EntryState::Done;
     }
     return allDone ? 0 : 1;
 }

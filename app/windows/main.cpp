@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "platform/SystemFiles.h"
+#include "platform/WindowsText.h"
 #include "ui/win32/TForm1.h"
 #include "ui/win32/WindowsDesktop.h"
 #include "upload/PostImage.h"
@@ -23,7 +24,9 @@ int main(int argc, char** argv) {
         form.show(SW_SHOWNORMAL);
         return bildheber::win32::TForm1::runMessageLoop();
     } catch (const std::exception& failure) {
-        MessageBoxA(nullptr, failure.what(), "Bildheber", MB_OK | MB_ICONERROR);
+        // The program's texts are UTF-8; the ANSI call would read them in the system code page.
+        MessageBoxW(nullptr, bildheber::windows::wideFromUtf8(failure.what()).c_str(), L"Bildheber",
+                    MB_OK | MB_ICONERROR);
         return 1;
     }
 }

@@ -17,7 +17,7 @@ class UploadEncoder : public ScaledRowSink {
     explicit UploadEncoder(std::string& source) : source_(source) {}
 
     void sourceDecoded() override { std::string().swap(source_); }
-    void begin(const JpegHeader& header, UploadSize size) override {
+    void begin(const JpegHeader& header, PixelSize size) override {
         if (size.width > 0 && size.height > 0) {
             compressor_ =
                 std::make_unique<JpegCompressor>(size.width, size.height, header.multiScan);

@@ -14,7 +14,7 @@ class RasterCollector : public ScaledRowSink {
   public:
     explicit RasterCollector(ScaledPicture& picture) : picture_(picture) {}
 
-    void begin(const JpegHeader& header, UploadSize size) override {
+    void begin(const JpegHeader& header, PixelSize size) override {
         picture_.header = header;
         size_ = size;
         picture_.raster.width = size.width;
@@ -31,12 +31,12 @@ class RasterCollector : public ScaledRowSink {
 
   private:
     ScaledPicture& picture_;
-    UploadSize size_;
+    PixelSize size_;
     int nextRow_ = 0;
 };
 
 // The rows of a picture stored as seen, handed on as they are decoded: only the scaled row is held.
-void sampleAsStored(JpegDecompressor& decompressor, UploadSize size, ScaledRowSink& sink) {
+void sampleAsStored(JpegDecompressor& decompressor, PixelSize size, ScaledRowSink& sink) {
     const int sourceHeight = decompressor.height();
     const bool anyPixels = size.width > 0 && size.height > 0;
     const auto columnOffsets = sourceColumnOffsets(decompressor.width(), size.width);
@@ -66,7 +66,7 @@ void sampleAsStored(JpegDecompressor& decompressor, UploadSize size, ScaledRowSi
 // picture (at most the upload's 1024 x 1024) is filled as the source rows are decoded, each
 // source pixel copied straight to its places. The full-size picture is never held. With the
 // sides swapped, a target column takes its pixels from one source row.
-RgbRaster sampleTurned(JpegDecompressor& decompressor, Orientation orientation, UploadSize size) {
+RgbRaster sampleTurned(JpegDecompressor& decompressor, Orientation orientation, PixelSize size) {
     const OrientationMapping mapping = mappingOf(orientation);
     const int storedWidth = decompressor.width();
     const int storedHeight = decompressor.height();
@@ -125,14 +125,14 @@ RgbRaster sampleTurned(JpegDecompressor& decompressor, Orientation orientation, 
 }  // namespace
 
 void decodeScaled(std::string_view fileBytes,
-                  const std::function<UploadSize(const JpegHeader&)>& targetSize,
+                  const std::function<PixelSize(const JpegHeader&)>& targetSize,
                   ScaledRowSink& sink) {
     if (fileBytes.empty()) {
         // readJpegHeader does not parse zero bytes; the size rule decides what that means.
         targetSize(JpegHeader{});
     }
     JpegHeader header;
-    UploadSize size;
+    PixelSize size;
     RgbRaster turned;
     {
         JpegDecompressor decompressor(fileBytes);
@@ -162,7 +162,7 @@ void decodeScaled(std::string_view fileBytes,
 }
 
 ScaledPicture decodeScaled(std::string_view fileBytes,
-                           const std::function<UploadSize(const JpegHeader&)>& targetSize) {
+                           const std::function<PixelSize(const JpegHeader&)>& targetSize) {
     ScaledPicture picture;
     RasterCollector collector(picture);
     decodeScaled(fileBytes, targetSize, collector);

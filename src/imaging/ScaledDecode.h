@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "imaging/JpegHeader.h"
-#include "imaging/ResizeJpg.h"
+#include "imaging/PixelSize.h"
 #include "imaging/RgbRaster.h"
 
 namespace bildheber {
@@ -15,7 +15,7 @@ class ScaledRowSink {
   public:
     virtual ~ScaledRowSink() = default;
     // Called once, after the header has been read, with the size the rows will have.
-    virtual void begin(const JpegHeader& header, UploadSize size) = 0;
+    virtual void begin(const JpegHeader& header, PixelSize size) = 0;
     // Called for every target row, top to bottom; `rgb` holds size.width pixels and is valid only
     // during the call. Not called when a side of the size is 0.
     virtual void row(const std::uint8_t* rgb) = 0;
@@ -41,7 +41,7 @@ class ScaledRowSink {
 // picture is complete. Throws JpegError like readJpegHeader and decodeJpeg, and whatever
 // `targetSize` or the sink throws.
 void decodeScaled(std::string_view fileBytes,
-                  const std::function<UploadSize(const JpegHeader&)>& targetSize,
+                  const std::function<PixelSize(const JpegHeader&)>& targetSize,
                   ScaledRowSink& sink);
 
 struct ScaledPicture {
@@ -51,6 +51,6 @@ struct ScaledPicture {
 
 // decodeScaled with the rows collected in a raster.
 ScaledPicture decodeScaled(std::string_view fileBytes,
-                           const std::function<UploadSize(const JpegHeader&)>& targetSize);
+                           const std::function<PixelSize(const JpegHeader&)>& targetSize);
 
 }  // namespace bildheber

@@ -39,7 +39,7 @@ static_assert(std::numeric_limits<long double>::digits >= 64 ||
                   std::numeric_limits<long double>::digits == 53,
               "long double is neither extended nor double precision");
 
-UploadSize uploadSize(int width, int height) {
+PixelSize uploadSize(int width, int height) {
     if (width <= 0 || height <= 0) {
         throw JpegError("picture has no pixels (" + std::to_string(width) + " x " +
                         std::to_string(height) + ")");
@@ -48,7 +48,7 @@ UploadSize uploadSize(int width, int height) {
     const long double quotient = portrait ? kPortraitHeight / static_cast<long double>(height)
                                           : kLandscapeWidth / static_cast<long double>(width);
     const double factor = static_cast<double>(quotient);
-    return UploadSize{
+    return PixelSize{
         roundHalfToEven(static_cast<long double>(width) * static_cast<long double>(factor)),
         roundHalfToEven(static_cast<long double>(height) * static_cast<long double>(factor))};
 }

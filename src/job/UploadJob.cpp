@@ -50,7 +50,7 @@ UploadJob::UploadJob(WindowOperations& window, Platform& platform, Uploader uplo
       platform_(platform),
       uploader_(std::move(uploader)),
       files_(filesOf(platform.programPath())),
-      log_(files_.logfilename, window) {}
+      log_(files_.logfilename) {}
 
 void UploadJob::FormCreate(const std::vector<std::string>& arguments) {
     window_.setHintHidePause(10000);
@@ -66,7 +66,7 @@ void UploadJob::FormCreate(const std::vector<std::string>& arguments) {
         logReady = false;
         window_.showError(failure.what());
     }
-    window_.setLogLabelText(logReady ? "Logfile: " + files_.logfilename : "Logfile: I/O-Fehler");
+    window_.showLogLabel(LogLabel{files_.logfilename, logReady});
     window_.setStatusText(kWaiting);
     window_.acceptDrops(true);
     ok_ = false;
@@ -118,7 +118,7 @@ std::string UploadJob::uploadEntry(std::size_t position) {
     if (!ok_) {
         return line;
     }
-    if (queue_[position].status == entry_status::kDone) {
+    if (queue_[position].state == EntryState::Done) {
         return queue_[position].forumCode + "\r\n";
     }
     // The queue may grow at every event-processing point: address the entry by position only.
@@ -130,7 +130,7 @@ std::string UploadJob::uploadEntry(std::size_t position) {
         jpeg = reEncodeAhead_.take(position, path);
         window_.setStatusText("Sende Nr." + std::to_string(position + 1) + " von " +
                               std::to_string(queue_.size()) + ": " + path);
-        queue_[position].status = entry_status::kSending;
+        queue_[position].state = EntryState::Sending;
         window_.showEntry(position, queue_[position]);
         window_.processPendingEvents();
 
@@ -142,18 +142,25 @@ std::string UploadJob::uploadEntry(std::size_t position) {
         window_.setStatusText(std::string(result.statusText()));
         code = result.text;
         queue_[position].forumCode = code;
-        queue_[position].status = result.failed() ? entry_status::kError : entry_status::kDone;
+        queue_[position].state = result.failed() ? EntryState::Failed : EntryState::Done;
         window_.showEntry(position, queue_[position]);
         window_.processPendingEvents();
         line = code + "\r\n";
     } catch (const std::exception&) {
         // The reason is not shown: the entry and the status line say that it failed.
-        queue_[position].status = entry_status::kError;
+        queue_[position].state = EntryState::Failed;
         window_.showEntry(position, queue_[position]);
         window_.setStatusText("Sendefehler." + path);
     }
-    log_.appendToLogfile(formatLogEntry(LocalTime::now(), path, code));
+    appendLogEntry(path, code);
     return line;
+}
+
+void UploadJob::appendLogEntry(const std::string& path, const std::string& code) {
+    // A lost entry is not written again; the label tells the user that the log is incomplete.
+    if (!log_.appendToLogfile(formatLogEntry(LocalTime::now(), path, code))) {
+        window_.showLogLabel(LogLabel{files_.logfilename, false});
+    }
 }
 
 std::optional<std::size_t> UploadJob::nextToSend(std::size_t position) const {
@@ -162,7 +169,7 @@ std::optional<std::size_t> UploadJob::nextToSend(std::size_t position) const {
     }
     const std::size_t end = std::min(runCount_, queue_.size());
     for (std::size_t next = position + 1; next < end; ++next) {
-        if (queue_[next].status != entry_status::kDone) {
+        if (queue_[next].state != EntryState::Done) {
             return next;
         }
     }
@@ -208,7 +215,7 @@ std::optional<UploadJob::Accepted> UploadJob::checkImage(const std::string& file
                            "\" endet nicht auf JPEG oder JPG. So wird das nix.");
         return std::nullopt;
     }
-    PictureSize size;
+    PixelSize size;
     try {
         size = window_.loadPreview(filename);
     } catch (const std::exception&) {
@@ -219,7 +226,7 @@ std::optional<UploadJob::Accepted> UploadJob::checkImage(const std::string& file
         window_.showNotice("Das scheint kein JPEG-Bild zu sein. So wird das nix.");
         return std::nullopt;
     }
-    const PictureSize client = window_.clientSize();
+    const PixelSize client = window_.clientSize();
     window_.setPreviewStretch(size.width > client.width - 10 || size.height > client.height - 83);
     scale_ = fitScale(size.width, size.height);
     setButton(Button::Send, true);
@@ -231,7 +238,7 @@ void UploadJob::AddToFileList(const std::string& filename) {
     if (const auto accepted = checkImage(filename)) {
         queue_.push_back(UploadEntry{filename, sizeText(getFileSize(filename)),
                                      pixelText(accepted->width, accepted->height),
-                                     scaleText(accepted->fitScale), entry_status::kQueued, ""});
+                                     scaleText(accepted->fitScale), EntryState::Queued, ""});
         window_.showEntry(queue_.size() - 1, queue_.back());
         setButton(Button::ClearList, true);
         setButton(Button::DeleteSingle, true);

@@ -82,6 +82,8 @@ class UploadJob {
     std::optional<Accepted> checkImage(const std::string& filename);
     // The position of the entry the running run will send after the one at `position`, if any.
     std::optional<std::size_t> nextToSend(std::size_t position) const;
+    // One log entry per upload attempt: the picture's path and its code (empty on failure).
+    void appendLogEntry(const std::string& path, const std::string& code);
     void completionSignal();
     // Button changes from handlers; while a run is in progress the run owns the three buttons,
     // so that no entry is removed and no second run starts before it has ended.

@@ -4,24 +4,22 @@
 #include <optional>
 #include <string>
 
+#include "imaging/PixelSize.h"
 #include "imaging/RgbRaster.h"
+#include "job/LogLabel.h"
 #include "job/StatusLine.h"
 #include "job/UploadEntry.h"
-#include "log/UploadLog.h"
 #include "upload/ExpiryChoice.h"
 
 namespace bildheber {
 
 enum class Button { Send, ClearList, DeleteSingle };
 
-struct PictureSize {
-    int width = 0;
-    int height = 0;
-};
-
 // What the job logic needs from the main window. The window implements it; tests record it.
-class WindowOperations : public StatusLine, public LogLabel {
+class WindowOperations : public StatusLine {
   public:
+    // Shows logLabelText(label) in the log label.
+    virtual void showLogLabel(const LogLabel& label) = 0;
     // Creates the queue list's six columns.
     virtual void initListView() = 0;
     virtual void setExpiryHint(const std::string& text) = 0;
@@ -47,12 +45,12 @@ class WindowOperations : public StatusLine, public LogLabel {
     // The general error report: the same with an error icon, for failures no handler expected.
     virtual void showError(const std::string& text) = 0;
     // Width and height of the window's client area now.
-    virtual PictureSize clientSize() = 0;
+    virtual PixelSize clientSize() = 0;
 
     // Loads the JPEG file into the preview and returns its size; a zero-byte file gives 0 x 0 and
     // an empty preview. Throws when the file cannot be read or its header is not JPEG; the
     // preview then keeps its picture.
-    virtual PictureSize loadPreview(const std::string& path) = 0;
+    virtual PixelSize loadPreview(const std::string& path) = 0;
     virtual void setPreviewStretch(bool stretch) = 0;
     virtual void setPreviewPicture(const RgbRaster& picture) = 0;
     virtual void clearPreview() = 0;

@@ -28,14 +28,13 @@ std::string formatLogEntry(const LocalTime& time, std::string_view path, std::st
     return entry;
 }
 
-UploadLog::UploadLog(std::string filename, LogLabel& label)
-    : filename_(std::move(filename)), label_(label) {}
+UploadLog::UploadLog(std::string filename) : filename_(std::move(filename)) {}
 
 void UploadLog::initLogfile() const {
     writeWholeFile(filename_, kHeader, OutputFile::Mode::CreateNew);  // an existing log stays
 }
 
-void UploadLog::appendToLogfile(std::string_view lines) const {
+bool UploadLog::appendToLogfile(std::string_view lines) const {
     // The log is read as the system's ANSI code page, as it always was.
     const std::string bytes = toAnsiCodePage(std::string(lines) + "\r\n");
     try {
@@ -43,8 +42,9 @@ void UploadLog::appendToLogfile(std::string_view lines) const {
         file.writeAll(bytes);
         file.close();
     } catch (const FileError&) {
-        label_.setLogLabelText("Logfile: I/O-Fehler");
+        return false;
     }
+    return true;
 }
 
 }  // namespace bildheber

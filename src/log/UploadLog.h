@@ -7,13 +7,6 @@
 
 namespace bildheber {
 
-// Where the log reports that an entry could not be written.
-class LogLabel {
-  public:
-    virtual ~LogLabel() = default;
-    virtual void setLogLabelText(const std::string& text) = 0;
-};
-
 // time stamp + ": Upload File " + path + CR LF + code + CR LF.
 std::string formatLogEntry(const LocalTime& time, std::string_view path, std::string_view code);
 
@@ -21,7 +14,7 @@ std::string formatLogEntry(const LocalTime& time, std::string_view path, std::st
 // then one entry per upload attempt.
 class UploadLog {
   public:
-    UploadLog(std::string filename, LogLabel& label);
+    explicit UploadLog(std::string filename);
 
     const std::string& filename() const { return filename_; }
 
@@ -30,13 +23,12 @@ class UploadLog {
     // cannot be created or written.
     void initLogfile() const;
 
-    // Appends `lines` and CR LF. Never throws: a failure sets the log label to
-    // "Logfile: I/O-Fehler" and the text is lost.
-    void appendToLogfile(std::string_view lines) const;
+    // Appends `lines` and CR LF; false when the file could not be written, and the text is lost.
+    // Never throws: a run goes on without its log.
+    [[nodiscard]] bool appendToLogfile(std::string_view lines) const;
 
   private:
     std::string filename_;
-    LogLabel& label_;
 };
 
 }  // namespace bildheber

@@ -1,7 +1,7 @@
 #pragma once
 
-// Texts between the program (UTF-8) and the Windows API (UTF-16); only for the Windows files of
-// the platform layer.
+// Texts between the program (UTF-8) and the Windows API (UTF-16); only for the Windows files (of
+// the platform layer, the Win32 window and the Windows program).
 
 #include <windows.h>
 

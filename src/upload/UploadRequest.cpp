@@ -85,9 +85,8 @@ std::string multipartBoundary(const LocalTime& now) {
 }
 
 std::string buildUploadBody(const UploadPicture& picture, ExpiryChoice expiry,
-                            const LocalTime& now) {
-    const std::string boundary = multipartBoundary(now);
-    const ExpiryFields dates = expiryFields(expiry, now);
+                            const LocalTime& today, std::string_view boundary) {
+    const ExpiryFields dates = expiryFields(expiry, today);
     std::string body;
     body.reserve(picture.jpegBytes.size() + 1024);
     appendTextField(body, boundary, "scale", "0.5");
@@ -105,11 +104,12 @@ std::string buildUploadBody(const UploadPicture& picture, ExpiryChoice expiry,
 
 std::string buildUploadRequest(std::string_view host, const UploadPicture& picture,
                                ExpiryChoice expiry, const LocalTime& now) {
-    const std::string body = buildUploadBody(picture, expiry, now);
+    const std::string boundary = multipartBoundary(now);
+    const std::string body = buildUploadBody(picture, expiry, now, boundary);
     std::string request;
     request.reserve(body.size() + 512);
     request += "POST /imghost/ HTTP/1.0\r\n";
-    request += "Content-Type: multipart/form-data; boundary=" + multipartBoundary(now) + "\r\n";
+    request += "Content-Type: multipart/form-data; boundary=" + boundary + "\r\n";
     request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     request += "Host: " + std::string(host) + "\r\n";
     request += "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n";

@@ -29,11 +29,13 @@ struct UploadPicture {
     std::string_view jpegBytes;
 };
 
-// The multipart/form-data body with the seven fields in the order the image host expects.
+// The multipart/form-data body with the seven fields in the order the image host expects, its
+// parts separated by `boundary` (the one the request's header names).
 std::string buildUploadBody(const UploadPicture& picture, ExpiryChoice expiry,
-                            const LocalTime& now);
+                            const LocalTime& today, std::string_view boundary);
 
-// The complete request: request line, the six header lines, the empty line and the body.
+// The complete request: request line, the six header lines, the empty line and the body; its
+// boundary is multipartBoundary(now).
 std::string buildUploadRequest(std::string_view host, const UploadPicture& picture,
                                ExpiryChoice expiry, const LocalTime& now);
 

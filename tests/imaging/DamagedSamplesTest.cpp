@@ -19,7 +19,7 @@ namespace {
 // Counts the rows that the resize hands to the encoder.
 class RowCounter : public ScaledRowSink {
   public:
-    void begin(const JpegHeader&, UploadSize size) override { height = size.height; }
+    void begin(const JpegHeader&, PixelSize size) override { height = size.height; }
     void row(const std::uint8_t*) override { ++rows; }
 
     int height = 0;
@@ -66,7 +66,7 @@ TEST(DamagedSamplesTest, ResizeGivesTheUploadSizeOrFailsWithoutTouchingTheStream
         ASSERT_EQ(stream.compare(0, 7, "earlier"), 0) << mutant.what;
         const std::string upload = stream.substr(7);
         const JpegHeader source = readJpegHeader(mutant.bytes);
-        const UploadSize size = uploadSize(source.width, source.height);
+        const PixelSize size = uploadSize(source.width, source.height);
         if (size.width == 0 || size.height == 0) {
             EXPECT_EQ(upload, "") << mutant.what;
             continue;

@@ -91,7 +91,7 @@ TEST_F(ResizeJpgTest, GivesTheBytesOfDecodingScalingAndEncodingTheWholePicture) 
     };
     for (const auto& c : cases) {
         const JpegHeader header = readJpegHeader(c.source);
-        const UploadSize size = uploadSize(header.width, header.height);
+        const PixelSize size = uploadSize(header.width, header.height);
         const std::string expected = encodeJpeg(
             scaleNearest(decodeJpeg(c.source), size.width, size.height), header.multiScan);
         EXPECT_EQ(resized("source.jpg", c.source), expected) << c.name;

@@ -30,7 +30,7 @@ TEST(UploadSizeTest, FitsLandscapeToWidth1024AndPortraitToHeight768) {
         {1023, 767, 1024, 768},                                                // 767.75...
     };
     for (const auto& c : cases) {
-        const UploadSize size = uploadSize(c.width, c.height);
+        const PixelSize size = uploadSize(c.width, c.height);
         EXPECT_EQ(size.width, c.uploadWidth) << c.width << " x " << c.height;
         EXPECT_EQ(size.height, c.uploadHeight) << c.width << " x " << c.height;
     }

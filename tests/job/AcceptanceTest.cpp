@@ -46,7 +46,7 @@ TEST_F(AcceptanceTest, QueuesTheFactsOfAnAcceptedPicture) {
     EXPECT_EQ(entry.sizeText, std::to_string(getFileSize(file) / 1024) + " KB");
     EXPECT_EQ(entry.pixelText, "401x300");
     EXPECT_EQ(entry.scaleText, "90%");
-    EXPECT_EQ(entry.status, "-");
+    EXPECT_EQ(entry.state, EntryState::Queued);
     EXPECT_EQ(entry.forumCode, "");
     EXPECT_EQ(window.rows.size(), 2u);
     EXPECT_EQ(window.selected, 1u);

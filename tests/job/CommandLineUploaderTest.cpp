@@ -16,6 +16,7 @@
 #include "imaging/JpegCodec.h"
 #include "platform/SystemFiles.h"
 #include "support/ImageHostProcess.h"
+#include "support/Occurrences.h"
 #include "support/TempDir.h"
 #include "support/TestPictures.h"
 
@@ -135,6 +136,17 @@ TEST_F(CommandLineUploaderTest, UploadsEveryFileAndPrintsOnlyTheCodes) {
     }
     std::sort(sizes.begin(), sizes.end());
     EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{576, 768}, {1024, 768}}));
+}
+
+// A log that cannot be written is reported on standard error at the start and for each entry it
+// loses; the uploads go on.
+TEST_F(CommandLineUploaderTest, ReportsALogItCannotWriteAndStillUploads) {
+    fs::create_directory(folder.path() / "bin" / "bildheber-cli_log.txt");  // its name is taken
+
+    const Finished finished = run({picture("a.jpg", 64, 48)}, local());
+
+    EXPECT_EQ(finished.exitCode, 0) << finished.err;
+    EXPECT_EQ(occurrences(finished.err, "Bildheber: Logfile: I/O-Fehler\n"), 2u) << finished.err;
 }
 
 TEST_F(CommandLineUploaderTest, ExitsWithOneWhenAFileIsRejectedOrTheHostIsUnreachable) {

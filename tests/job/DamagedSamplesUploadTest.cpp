@@ -10,6 +10,7 @@
 #include "imaging/JpegMutants.h"
 #include "imaging/ResizeJpg.h"
 #include "job/JobFixture.h"
+#include "support/Occurrences.h"
 
 namespace bildheber::test {
 namespace {
@@ -40,14 +41,6 @@ std::optional<std::string> uploadAlone(const std::string& path) {
         return std::nullopt;
     }
     return stream;
-}
-
-std::size_t occurrences(std::string_view text, std::string_view part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
 }
 
 // All damaged samples queued at once and sent in one run: each is turned away when it is added,
@@ -84,12 +77,12 @@ TEST_F(DamagedSamplesUploadTest, EachIsRejectedUploadedOrFailsOnlyItsOwnEntry) {
         const Variant& variant = *queued[i];
         EXPECT_EQ(occurrences(log, ": Upload File " + variant.path + "\r\n"), 1u) << variant.what;
         if (variant.upload) {
-            EXPECT_EQ(job.queue()[i].status, "Fertig.") << variant.what;
+            EXPECT_EQ(job.queue()[i].state, EntryState::Done) << variant.what;
             ASSERT_LT(uploads, requests.size()) << variant.what;
             EXPECT_NE(requests[uploads++].find(*variant.upload), std::string::npos) << variant.what;
             continue;
         }
-        EXPECT_EQ(job.queue()[i].status, "Error!") << variant.what;
+        EXPECT_EQ(job.queue()[i].state, EntryState::Failed) << variant.what;
         EXPECT_NE(std::find(window.calls.begin(), window.calls.end(),
                             "status: Sendefehler." + variant.path),
                   window.calls.end())

@@ -76,7 +76,7 @@ TEST_F(ReEncodeAheadTest, SendsEveryPictureInOrderAsItsOwnStepWouldHaveReEncoded
         EXPECT_EQ(sent[i].path, order[i]);
         EXPECT_EQ(sent[i].jpeg, reEncoded(order[i])) << "upload " << i;
     }
-    EXPECT_EQ(job.queue()[3].status, entry_status::kDone);
+    EXPECT_EQ(job.queue()[3].state, EntryState::Done);
 }
 
 // What happens to the next entry's file while the first picture is being sent; the next entry
@@ -108,12 +108,12 @@ TEST_P(ReEncodeAheadChangeTest, TheNextEntrySeesItsFileAsItIsAtItsOwnStep) {
     if (GetParam().sentAfterwards) {
         ASSERT_EQ(sent.size(), 3u);
         EXPECT_EQ(sent[1].jpeg, reEncoded(next)) << "the file as it is now";
-        EXPECT_EQ(job.queue()[1].status, entry_status::kDone);
+        EXPECT_EQ(job.queue()[1].state, EntryState::Done);
         EXPECT_TRUE(announced);
     } else {
         ASSERT_EQ(sent.size(), 2u);
         EXPECT_EQ(sent[1].path, last);
-        EXPECT_EQ(job.queue()[1].status, entry_status::kError);
+        EXPECT_EQ(job.queue()[1].state, EntryState::Failed);
         EXPECT_FALSE(announced) << "a file that fails to re-encode fails before it is announced";
         EXPECT_NE(std::find(lines.begin(), lines.end(), "Sendefehler." + next), lines.end());
     }
@@ -151,8 +151,8 @@ TEST_F(ReEncodeAheadTest, ATemporaryPictureDeletedByACloseDuringTheRunFailsAtIts
     job.ButtonsendClick();
 
     EXPECT_EQ(sent.size(), 1u);
-    EXPECT_EQ(job.queue()[0].status, entry_status::kDone);
-    EXPECT_EQ(job.queue()[1].status, entry_status::kError);
+    EXPECT_EQ(job.queue()[0].state, EntryState::Done);
+    EXPECT_EQ(job.queue()[1].state, EntryState::Failed);
     EXPECT_EQ(window.statusText,
               "Forumscode in Zwischenablage. Mit [Strg v] in Forumstext einf\xC3\xBCgen.");
 }

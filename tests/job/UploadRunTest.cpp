@@ -24,7 +24,7 @@ TEST_F(UploadRunTest, UploadsEveryEntryAndPutsTheCodesOnTheClipboard) {
     EXPECT_EQ(job.all_bbcCodes(), codes);
     EXPECT_EQ(platform.clipboardTexts, std::vector<std::string>{codes});
     EXPECT_EQ(platform.sounds, std::vector<std::string>{"beep"});
-    EXPECT_EQ(job.queue()[0].status, "Fertig.");
+    EXPECT_EQ(job.queue()[0].state, EntryState::Done);
     EXPECT_EQ(job.queue()[1].forumCode, codeFor(2));
     EXPECT_EQ(
         window.calls,
@@ -106,12 +106,12 @@ TEST_F(UploadRunTest, MarksFailedEntriesAndGoesOnWithTheNext) {
     job.ButtonsendClick();
 
     const std::string errorText = "-Error: codebbs nicht gefunden in >>><p>Wartung</p><<<";
-    EXPECT_EQ(job.queue()[0].status, "Error!");
+    EXPECT_EQ(job.queue()[0].state, EntryState::Failed);
     EXPECT_EQ(job.queue()[0].forumCode, errorText);
-    EXPECT_EQ(job.queue()[1].status, "Error!");
+    EXPECT_EQ(job.queue()[1].state, EntryState::Failed);
     EXPECT_EQ(job.queue()[1].forumCode, "");
-    EXPECT_EQ(job.queue()[2].status, "Error!");
-    EXPECT_EQ(job.queue()[3].status, "Fertig.");
+    EXPECT_EQ(job.queue()[2].state, EntryState::Failed);
+    EXPECT_EQ(job.queue()[3].state, EntryState::Done);
     EXPECT_EQ(platform.clipboardTexts, std::vector<std::string>{codeFor(4) + "\r\n"});
     const auto lines = window.statusLines();
     EXPECT_EQ(lines,
@@ -132,7 +132,7 @@ TEST_F(UploadRunTest, MarksFailedEntriesAndGoesOnWithTheNext) {
     server.setReply(page(codeFor(9)));
     writeJpeg("c.jpg");
     job.ButtonsendClick();
-    EXPECT_EQ(job.queue()[2].status, "Fertig.");
+    EXPECT_EQ(job.queue()[2].state, EntryState::Done);
     EXPECT_EQ(job.all_bbcCodes(), codeFor(9) + "\r\n" + codeFor(9) + "\r\n" + codeFor(9) + "\r\n" +
                                       codeFor(4) + "\r\n");
 }
@@ -150,9 +150,9 @@ TEST_F(UploadRunTest, APictureWhoseDataBreaksPartWayFailsOnlyItsOwnEntry) {
 
     job.ButtonsendClick();
 
-    EXPECT_EQ(job.queue()[0].status, "Fertig.");
-    EXPECT_EQ(job.queue()[1].status, "Error!");
-    EXPECT_EQ(job.queue()[2].status, "Fertig.");
+    EXPECT_EQ(job.queue()[0].state, EntryState::Done);
+    EXPECT_EQ(job.queue()[1].state, EntryState::Failed);
+    EXPECT_EQ(job.queue()[2].state, EntryState::Done);
     EXPECT_EQ(job.all_bbcCodes(), codeFor(1) + "\r\n" + codeFor(3) + "\r\n");
     EXPECT_EQ(server.requests().size(), 2u);
     const std::string log = logContent();
@@ -173,9 +173,9 @@ TEST_F(UploadRunTest, AServerThatDripsItsReplyFailsItsEntryAtTheDeadline) {
 
     job.ButtonsendClick();
 
-    EXPECT_EQ(job.queue()[0].status, "Error!");
+    EXPECT_EQ(job.queue()[0].state, EntryState::Failed);
     EXPECT_EQ(job.queue()[0].forumCode, "");
-    EXPECT_EQ(job.queue()[1].status, "Fertig.");
+    EXPECT_EQ(job.queue()[1].state, EntryState::Done);
     EXPECT_EQ(job.all_bbcCodes(), codeFor(2) + "\r\n");
     EXPECT_EQ(window.statusLines(),
               (std::vector<std::string>{
@@ -223,7 +223,7 @@ TEST_F(UploadRunTest, ADropWithoutAcceptedPictureStopsTheUploads) {
     job.ButtonsendClick();
 
     EXPECT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(job.queue()[1].status, "-");
+    EXPECT_EQ(job.queue()[1].state, EntryState::Queued);
     EXPECT_EQ(job.all_bbcCodes(), "");  // not even the finished entry's code
     EXPECT_EQ(platform.clipboardTexts, clipboardBefore);
     EXPECT_EQ(platform.sounds.size(), 2u);
@@ -240,6 +240,27 @@ TEST_F(UploadRunTest, ReportsALockedClipboardAndStillFinishesTheRun) {
     EXPECT_FALSE(job.all_bbcCodes().empty());
     EXPECT_EQ(platform.sounds.size(), 1u);
     EXPECT_TRUE(window.button(Button::Send));
+}
+
+// An entry the log cannot take is lost: the label says so after each such entry, and the run goes
+// on without a message box.
+TEST_F(UploadRunTest, ALostLogEntrySetsTheLogLabelAndTheRunGoesOn) {
+    std::filesystem::create_directory(job.logfilename());  // a folder where the log should be
+    job.AddToFileList(writeJpeg("a.jpg"));
+    job.AddToFileList(writeJpeg("b.jpg"));
+    window.calls.clear();
+
+    job.ButtonsendClick();
+
+    const std::string lost = "log label: Logfile: I/O-Fehler";
+    EXPECT_EQ(window.logLabelText, "Logfile: I/O-Fehler");
+    EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), lost), 2);
+    const auto firstLost = std::find(window.calls.begin(), window.calls.end(), lost);
+    EXPECT_LT(std::find(window.calls.begin(), window.calls.end(), "entry 0: Fertig."), firstLost);
+    EXPECT_LT(firstLost,
+              std::find(window.calls.begin(), window.calls.end(), "entry 1: Sende Datei..."));
+    EXPECT_EQ(job.queue()[1].state, EntryState::Done);
+    EXPECT_TRUE(window.errors.empty());
 }
 
 TEST_F(UploadRunTest, CopiesTheLastRunsCodesAgainEvenWhenThereAreNone) {
@@ -276,9 +297,9 @@ TEST_F(UploadRunTest, StaysSoundWhileTheUserActsAtItsEventPoints) {
 
     // Nothing was removed, no second run started, the dropped picture waits for the next run.
     ASSERT_EQ(job.queue().size(), 3u);
-    EXPECT_EQ(job.queue()[0].status, "Fertig.");
-    EXPECT_EQ(job.queue()[1].status, "Fertig.");
-    EXPECT_EQ(job.queue()[2].status, "-");
+    EXPECT_EQ(job.queue()[0].state, EntryState::Done);
+    EXPECT_EQ(job.queue()[1].state, EntryState::Done);
+    EXPECT_EQ(job.queue()[2].state, EntryState::Queued);
     const auto requests = server.requests(2);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_NE(requests[0].find("name=\"datumaktiv\"\r\n" +

@@ -22,11 +22,6 @@ constexpr const char* kHeader =
     "Folgende Dateien wurden auf Trullers Forumsserver hochgeladen: \r\n"
     " \r\n";
 
-struct RecordingLabel : LogLabel {
-    std::vector<std::string> texts;
-    void setLogLabelText(const std::string& text) override { texts.push_back(text); }
-};
-
 std::string contentOf(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream out;
@@ -42,38 +37,39 @@ class UploadLogTest : public ::testing::Test {
   protected:
     test::TempDir folder;
     std::filesystem::path file = folder.path() / "Bildheber_log.txt";
-    RecordingLabel label;
-    UploadLog log{file.string(), label};
+    UploadLog log{file.string()};
 };
 
 TEST_F(UploadLogTest, WritesTheHeaderOnceAndAppendsEntriesAfterIt) {
     log.initLogfile();
     EXPECT_EQ(contentOf(file), kHeader);
 
-    log.appendToLogfile("stamp: Upload File /a.jpg\r\n[URL=x][IMG]y[/IMG][/URL]\r\n");
-    log.appendToLogfile("stamp: Upload File /b.jpg\r\n\r\n");  // a failed attempt: no code
-    UploadLog(file.string(), label).initLogfile();             // the next start
+    EXPECT_TRUE(log.appendToLogfile("stamp: Upload File /a.jpg\r\n[URL=x][IMG]y[/IMG][/URL]\r\n"));
+    // a failed attempt: no code
+    EXPECT_TRUE(log.appendToLogfile("stamp: Upload File /b.jpg\r\n\r\n"));
+    UploadLog(file.string()).initLogfile();  // the next start
     EXPECT_EQ(contentOf(file), std::string(kHeader) +
                                    "stamp: Upload File /a.jpg\r\n[URL=x][IMG]y[/IMG][/URL]\r\n\r\n"
                                    "stamp: Upload File /b.jpg\r\n\r\n\r\n");
-    EXPECT_TRUE(label.texts.empty());
 }
 
 TEST_F(UploadLogTest, RecreatesADeletedFileWithoutHeader) {
     log.initLogfile();
     std::filesystem::remove(file);
-    log.appendToLogfile("entry\r\ncode\r\n");
+    EXPECT_TRUE(log.appendToLogfile("entry\r\ncode\r\n"));
     EXPECT_EQ(contentOf(file), "entry\r\ncode\r\n\r\n");
 }
 
-TEST_F(UploadLogTest, ReportsAFailedAppendOnlyThroughTheLabel) {
+// The caller tells the user (the job sets the log label to "Logfile: I/O-Fehler").
+TEST_F(UploadLogTest, ReportsAFailedAppendOnlyThroughItsResult) {
     std::filesystem::create_directory(file);  // a folder where the file should be
-    EXPECT_NO_THROW(log.appendToLogfile("entry\r\n"));
-    EXPECT_EQ(label.texts, std::vector<std::string>{"Logfile: I/O-Fehler"});
+    bool written = true;
+    EXPECT_NO_THROW(written = log.appendToLogfile("entry\r\n"));
+    EXPECT_FALSE(written);
 }
 
 TEST_F(UploadLogTest, FailsToCreateTheHeaderWithPathAndReason) {
-    const UploadLog nowhere((folder.path() / "missing" / "log.txt").string(), label);
+    const UploadLog nowhere((folder.path() / "missing" / "log.txt").string());
     try {
         nowhere.initLogfile();
         FAIL() << "no failure";
@@ -91,7 +87,7 @@ TEST_F(UploadLogTest, FailsToCreateTheHeaderWithPathAndReason) {
 }
 
 TEST_F(UploadLogTest, StoresWindows1252WithSimilarCharactersForTheRest) {
-    log.appendToLogfile("B\xC3\xA4r \xE2\x82\xAC \xC5\x82 \xE4\xB8\xAD \xFF.jpg");
+    EXPECT_TRUE(log.appendToLogfile("B\xC3\xA4r \xE2\x82\xAC \xC5\x82 \xE4\xB8\xAD \xFF.jpg"));
     const std::string stored = contentOf(file);
     // ä and € exist in Windows-1252; 中 and a byte that is not UTF-8 become "?"; what ł becomes
     // depends on the transliteration tables of the user's locale, but it is one plain character.

@@ -25,7 +25,7 @@ class FakeWindow : public WindowOperations {
         {Button::Send, false}, {Button::ClearList, false}, {Button::DeleteSingle, false}};
     std::string preview;  // the file shown, "clipboard", or empty
     bool stretch = true;
-    PictureSize client{802, 851};
+    PixelSize client{802, 851};
     ExpiryChoice expiry = ExpiryChoice::Never;
     std::vector<std::string> notices;
     std::vector<std::string> errors;
@@ -51,9 +51,9 @@ class FakeWindow : public WindowOperations {
         statusText = text;
         calls.push_back("status: " + text);
     }
-    void setLogLabelText(const std::string& text) override {
-        logLabelText = text;
-        calls.push_back("log label: " + text);
+    void showLogLabel(const LogLabel& label) override {
+        logLabelText = bildheber::logLabelText(label);
+        calls.push_back("log label: " + logLabelText);
     }
     void showEntry(std::size_t row, const UploadEntry& entry) override {
         if (row == rows.size()) {
@@ -61,7 +61,8 @@ class FakeWindow : public WindowOperations {
         } else {
             rows.at(row) = entry;
         }
-        calls.push_back("entry " + std::to_string(row) + ": " + entry.status);
+        calls.push_back("entry " + std::to_string(row) + ": " +
+                        std::string(entryStateText(entry.state)));
     }
     void removeRow(std::size_t row) override {
         rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(row));
@@ -94,12 +95,12 @@ class FakeWindow : public WindowOperations {
         errors.push_back(text);
         calls.push_back("error: " + text);
     }
-    PictureSize clientSize() override { return client; }
-    PictureSize loadPreview(const std::string& path) override {
+    PixelSize clientSize() override { return client; }
+    PixelSize loadPreview(const std::string& path) override {
         const std::string bytes = readFileBytes(path);
         const JpegHeader header = readJpegHeader(bytes);  // throws for what is not JPEG
         preview = bytes.empty() ? std::string() : path;
-        return PictureSize{header.seenWidth(), header.seenHeight()};
+        return PixelSize{header.seenWidth(), header.seenHeight()};
     }
     void setPreviewStretch(bool on) override { stretch = on; }
     void setPreviewPicture(const RgbRaster&) override { preview = "clipboard"; }

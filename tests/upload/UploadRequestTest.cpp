@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/Occurrences.h"
+
 namespace bildheber {
 namespace {
 
@@ -128,11 +130,20 @@ TEST(BuildUploadRequest, ProducesTheExactRequestBytes) {
 }
 
 TEST(BuildUploadBody, SendsAnEmptyPictureAsAnEmptyFilePart) {
-    const std::string body = buildUploadBody({"x.jpg", ""}, ExpiryChoice::Never, at(2024, 1, 1));
+    const std::string body = buildUploadBody({"x.jpg", ""}, ExpiryChoice::Never, at(2024, 1, 1),
+                                             multipartBoundary(at(2024, 1, 1)));
     EXPECT_NE(
         body.find("filename=\"x.jpg\"\r\nContent-Type: image/jpeg\r\n"
                   "Content-Transfer-Encoding: binary\r\n\r\n\r\n----------010124120000000--\r\n"),
         std::string::npos);
+}
+
+// The header names the boundary, so the body must use the one it is given, whatever the clock says.
+TEST(BuildUploadBody, SeparatesItsSevenPartsWithTheGivenBoundary) {
+    const std::string body =
+        buildUploadBody({"x.jpg", "jpeg"}, ExpiryChoice::Never, at(2024, 1, 1), "--------given");
+    EXPECT_EQ(test::occurrences(body, "----------given\r\n"), 7u);
+    EXPECT_TRUE(body.ends_with("\r\n----------given--\r\n")) << body;
 }
 
 }  // namespace

@@ -36,24 +36,22 @@ Bounds placePreview(int w, int h, int cw, int ch, bool stretch) {
     return Bounds{(cw - drawnW) / 2, (ch - drawnH) / 2, drawnW, drawnH};
 }
 
-PreviewSize previewDecodeSize(int w, int h) {
+PixelSize previewDecodeSize(int w, int h) {
     const int longer = std::max(w, h);
     if (longer <= kPreviewMaxSide) {
-        return PreviewSize{w, h};
+        return PixelSize{w, h};
     }
     const double factor = static_cast<double>(kPreviewMaxSide) / longer;
     const auto reduced = [factor](int side) {
         return std::clamp(static_cast<int>(std::lround(side * factor)), 1, kPreviewMaxSide);
     };
-    return PreviewSize{reduced(w), reduced(h)};
+    return PixelSize{reduced(w), reduced(h)};
 }
 
 RgbRaster decodePreview(std::string_view jpegFile) {
     return decodeScaled(jpegFile,
                         [](const JpegHeader& header) {
-                            const PreviewSize size =
-                                previewDecodeSize(header.seenWidth(), header.seenHeight());
-                            return UploadSize{size.width, size.height};
+                            return previewDecodeSize(header.seenWidth(), header.seenHeight());
                         })
         .raster;
 }

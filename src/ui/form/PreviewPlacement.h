@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "imaging/PixelSize.h"
 #include "imaging/RgbRaster.h"
 #include "ui/form/FormLayout.h"
 
@@ -15,13 +16,9 @@ Bounds placePreview(int w, int h, int cw, int ch, bool stretch);
 // on its longer side: a file that claims 65500 x 65500 pixels would otherwise need 13 GB twice.
 constexpr int kPreviewMaxSide = 4096;
 
-struct PreviewSize {
-    int width = 0;
-    int height = 0;
-};
 // The size a w x h picture is decoded at for the preview: its own, or reduced with its aspect
 // kept (each side at least 1) so that no side exceeds kPreviewMaxSide.
-PreviewSize previewDecodeSize(int w, int h);
+PixelSize previewDecodeSize(int w, int h);
 
 // A JPEG file's picture as seen (turned upright), decoded at its preview decode size. Throws
 // JpegError for data the codec cannot decode.

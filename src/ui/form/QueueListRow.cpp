@@ -3,8 +3,12 @@
 namespace bildheber {
 
 QueueListRow queueListRow(const UploadEntry& entry) {
-    return {entry.path,      entry.sizeText, entry.pixelText,
-            entry.scaleText, entry.status,   entry.forumCode};
+    return {entry.path,
+            entry.sizeText,
+            entry.pixelText,
+            entry.scaleText,
+            entryStateText(entry.state),
+            entry.forumCode};
 }
 
 }  // namespace bildheber

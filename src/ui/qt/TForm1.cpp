@@ -16,6 +16,7 @@
 #include <cstring>
 #include <iterator>
 #include <span>
+#include <string_view>
 #include <utility>
 
 #include "imaging/JpegCodec.h"
@@ -173,8 +174,8 @@ void TForm1::setStatusText(const std::string& status) {
     Label1_->setText(qtText(status));
 }
 
-void TForm1::setLogLabelText(const std::string& logLabel) {
-    LabelLogfile_->setText(qtText(logLabel));
+void TForm1::showLogLabel(const LogLabel& label) {
+    LabelLogfile_->setText(qtText(logLabelText(label)));
 }
 
 void TForm1::showEntry(std::size_t row, const UploadEntry& entry) {
@@ -246,11 +247,11 @@ void TForm1::showError(const std::string& error) {
     box.exec();
 }
 
-PictureSize TForm1::clientSize() {
-    return PictureSize{centralWidget()->width(), centralWidget()->height()};
+PixelSize TForm1::clientSize() {
+    return PixelSize{centralWidget()->width(), centralWidget()->height()};
 }
 
-PictureSize TForm1::loadPreview(const std::string& path) {
+PixelSize TForm1::loadPreview(const std::string& path) {
     std::string bytes = readFileBytes(path);
     const JpegHeader header = readJpegHeader(bytes);
     if (bytes.empty()) {
@@ -258,7 +259,7 @@ PictureSize TForm1::loadPreview(const std::string& path) {
     } else {
         Image1_->setJpegFile(std::move(bytes), header.seenWidth(), header.seenHeight());
     }
-    return PictureSize{header.seenWidth(), header.seenHeight()};
+    return PixelSize{header.seenWidth(), header.seenHeight()};
 }
 
 void TForm1::setPreviewStretch(bool stretch) {

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "imaging/JpegCodec.h"
@@ -249,8 +250,8 @@ void TForm1::setStatusText(const std::string& status) {
     SetWindowTextW(controls_.status, wide(status).c_str());
 }
 
-void TForm1::setLogLabelText(const std::string& logLabel) {
-    SetWindowTextW(controls_.logLabel, wide(logLabel).c_str());
+void TForm1::showLogLabel(const LogLabel& label) {
+    SetWindowTextW(controls_.logLabel, wide(logLabelText(label)).c_str());
 }
 
 void TForm1::showEntry(std::size_t row, const UploadEntry& entry) {
@@ -349,13 +350,13 @@ void TForm1::showError(const std::string& error) {
     MessageBoxW(window_, wide(error).c_str(), L"Bildheber", MB_OK | MB_ICONERROR);
 }
 
-PictureSize TForm1::clientSize() {
+PixelSize TForm1::clientSize() {
     RECT client{};
     GetClientRect(window_, &client);
-    return PictureSize{client.right, client.bottom};
+    return PixelSize{client.right, client.bottom};
 }
 
-PictureSize TForm1::loadPreview(const std::string& path) {
+PixelSize TForm1::loadPreview(const std::string& path) {
     const std::string bytes = readFileBytes(path);
     const JpegHeader header = readJpegHeader(bytes);  // throws: the preview keeps its picture
     RgbRaster picture;
@@ -368,7 +369,7 @@ PictureSize TForm1::loadPreview(const std::string& path) {
     previewWidth_ = header.seenWidth();
     previewHeight_ = header.seenHeight();
     InvalidateRect(controls_.preview, nullptr, TRUE);
-    return PictureSize{previewWidth_, previewHeight_};
+    return PixelSize{previewWidth_, previewHeight_};
 }
 
 void TForm1::setPreviewStretch(bool stretch) {

@@ -45,7 +45,7 @@ class TForm1 : public WindowOperations, private PreviewContent, private WindowEv
     void setHintHidePause(int milliseconds) override;
     void acceptDrops(bool accept) override;
     void setStatusText(const std::string& text) override;
-    void setLogLabelText(const std::string& text) override;
+    void showLogLabel(const LogLabel& label) override;
     void showEntry(std::size_t row, const UploadEntry& entry) override;
     void removeRow(std::size_t row) override;
     void removeAllRows() override;
@@ -56,8 +56,8 @@ class TForm1 : public WindowOperations, private PreviewContent, private WindowEv
     void processPendingEvents() override;
     void showNotice(const std::string& text) override;
     void showError(const std::string& text) override;
-    PictureSize clientSize() override;
-    PictureSize loadPreview(const std::string& path) override;
+    PixelSize clientSize() override;
+    PixelSize loadPreview(const std::string& path) override;
     void setPreviewStretch(bool stretch) override;
     void setPreviewPicture(const RgbRaster& picture) override;
     void clearPreview() override;

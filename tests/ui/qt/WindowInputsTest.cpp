@@ -277,8 +277,8 @@ TEST_F(SuccessfulExchangeTest, KeepsADropMadeDuringTheExchangeForTheNextEventPoi
 
     EXPECT_EQ(queuedRightAfterTheDrop, 1u) << "the drop must wait while the picture is sent";
     ASSERT_EQ(form.job().queue().size(), 2u);
-    EXPECT_EQ(form.job().queue()[0].status, "Fertig.");
-    EXPECT_EQ(form.job().queue()[1].status, "-");  // not part of the running run
+    EXPECT_EQ(form.job().queue()[0].state, EntryState::Done);
+    EXPECT_EQ(form.job().queue()[1].state, EntryState::Queued);  // not part of the running run
     EXPECT_EQ(form.job().all_bbcCodes(), "[URL=a][IMG]b[/IMG][/URL]\r\n");
 }
 
@@ -286,7 +286,7 @@ TEST_F(SuccessfulExchangeTest, KeepsADropMadeDuringTheExchangeForTheNextEventPoi
 TEST_F(ExchangeTest, HandsOnADropEvenWhenTheAttemptFails) {
     QTest::mouseClick(form.findChild<QPushButton*>("Buttonsend"), Qt::LeftButton);
     EXPECT_EQ(queuedRightAfterTheDrop, 1u);
-    EXPECT_EQ(form.job().queue()[0].status, "Error!");
+    EXPECT_EQ(form.job().queue()[0].state, EntryState::Failed);
     QApplication::processEvents();  // the event loop after the run
 
     ASSERT_EQ(form.job().queue().size(), 2u);

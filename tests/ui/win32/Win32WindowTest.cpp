@@ -168,7 +168,7 @@ TEST_F(Win32WindowTest, AClickOnHochladenUploadsTheQueueAndPutsTheCodesOnTheClip
     EXPECT_EQ(platform.clipboardTexts[0],
               "[URL=https://x/1][IMG]https://x/i.jpg[/IMG][/URL]\r\n"
               "[URL=https://x/2][IMG]https://x/i.jpg[/IMG][/URL]\r\n");
-    EXPECT_EQ(form.job().queue()[1].status, entry_status::kDone);
+    EXPECT_EQ(form.job().queue()[1].state, EntryState::Done);
 }
 
 // A photo stored sideways with its orientation tag is listed and previewed as everyone sees it.
@@ -187,7 +187,7 @@ TEST_F(Win32WindowTest, ListsAndPreviewsATurnedPhotoAsSeen) {
     cell.cchTextMax = 32;
     SendMessageW(list, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&cell));
     EXPECT_EQ(std::wstring(pixels), L"300x400");
-    const PictureSize previewed = form.loadPreview(utf8PathOf(photo));
+    const PixelSize previewed = form.loadPreview(utf8PathOf(photo));
     EXPECT_EQ(previewed.width, 300);
     EXPECT_EQ(previewed.height, 400);
 }
@@ -277,9 +277,10 @@ TEST(Win32WindowExchangeTest, TheWindowPaintsDuringAnExchangeAndADropMadeThenWai
     EXPECT_EQ(rowsWhileSending, 1) << "the drop must wait while the picture is sent";
     form.processPendingEvents();  // the message loop after the run
     ASSERT_EQ(form.job().queue().size(), 2u);
-    EXPECT_EQ(form.job().queue()[0].status, entry_status::kDone);
+    EXPECT_EQ(form.job().queue()[0].state, EntryState::Done);
     EXPECT_EQ(form.job().queue()[1].path, utf8PathOf(late));
-    EXPECT_EQ(form.job().queue()[1].status, "-");  // not part of the run that was going on
+    // not part of the run that was going on
+    EXPECT_EQ(form.job().queue()[1].state, EntryState::Queued);
 }
 
 }  // namespace
