@@ -7,8 +7,12 @@
 
 namespace bildheber {
 
+ReEncodeAhead::ReEncodeAhead()
+    : ReEncodeAhead([](std::function<void()> work) { return std::thread(std::move(work)); }) {}
+
+ReEncodeAhead::ReEncodeAhead(ThreadStarter startThread) : startThread_(std::move(startThread)) {}
+
 ReEncodeAhead::~ReEncodeAhead() {
-    drop();
     {
         const std::lock_guard lock(mutex_);
         ending_ = true;
@@ -23,8 +27,8 @@ void ReEncodeAhead::work() {
     for (;;) {
         std::unique_lock lock(mutex_);
         wake_.wait(lock, [this] { return ending_ || task_.valid(); });
-        if (!task_.valid()) {
-            return;  // ending, with nothing left to do
+        if (ending_) {
+            return;  // a re-encoding not begun yet is wanted by nobody any more
         }
         std::packaged_task<std::string()> task = std::move(task_);
         lock.unlock();
@@ -32,52 +36,57 @@ void ReEncodeAhead::work() {
     }
 }
 
-void ReEncodeAhead::start(std::size_t position, const std::string& path) {
-    drop();
-    const std::optional<FileVersion> version = fileVersion(path);
-    std::string fileBytes;
+void ReEncodeAhead::start(std::size_t position, const std::string& path) noexcept {
+    discard();
     try {
-        fileBytes = readFileBytes(path);
+        headStart_ = launch(position, path);
     } catch (const std::exception&) {
-        return;  // the entry's own step reads it, and reports what it finds
+        // No head start: the entry's own step re-encodes the file, and reports what it finds.
     }
-    std::packaged_task<std::string()> task([fileBytes = std::move(fileBytes)]() mutable {
+}
+
+std::optional<ReEncodeAhead::HeadStart> ReEncodeAhead::launch(std::size_t position,
+                                                              const std::string& path) {
+    const std::optional<FileVersion> version = fileVersion(path);
+    if (!version) {
+        return std::nullopt;  // nothing a step could take it for
+    }
+    std::packaged_task<std::string()> task([fileBytes = readFileBytes(path)]() mutable {
         return reencodeForUpload(std::move(fileBytes));
     });
-    headStart_.emplace(HeadStart{position, path, version, task.get_future()});
+    std::future<std::string> jpeg = task.get_future();
+    startWorker();  // before the task is handed over: a worker that fails to start leaves none
     {
         const std::lock_guard lock(mutex_);
-        task_ = std::move(task);
-        if (!worker_.joinable()) {
-            worker_ = std::thread([this] { work(); });
-        }
+        task_ = std::move(task);  // one not begun yet is replaced
     }
     wake_.notify_one();
+    return HeadStart{position, path, *version, std::move(jpeg)};
+}
+
+void ReEncodeAhead::startWorker() {
+    if (!worker_.joinable()) {
+        worker_ = startThread_([this] { work(); });
+    }
 }
 
 std::string ReEncodeAhead::take(std::size_t position, const std::string& path) {
-    if (headStart_ && headStart_->position == position && headStart_->path == path) {
-        HeadStart headStart = std::move(*headStart_);
-        headStart_.reset();
+    std::optional<HeadStart> headStart = std::exchange(headStart_, std::nullopt);
+    // The file is opened here as resizeJpg opens it, so that it fails here as it would there.
+    if (headStart && headStart->position == position && headStart->path == path &&
+        readableFileVersion(path) == headStart->version) {
         try {
-            std::string jpeg = headStart.jpeg.get();
-            if (headStart.version && headStart.version == fileVersion(path)) {
-                return jpeg;
-            }
+            return headStart->jpeg.get();
         } catch (const std::exception&) {
             // Reported, if it still fails, by the re-encoding below, at the entry's own step.
         }
     }
-    drop();
     std::string jpeg;
     resizeJpg(path, jpeg);
     return jpeg;
 }
 
-void ReEncodeAhead::drop() {
-    if (headStart_) {
-        headStart_->jpeg.wait();  // the worker takes one picture at a time
-    }
+void ReEncodeAhead::discard() {
     headStart_.reset();
 }
 

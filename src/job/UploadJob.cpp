@@ -102,7 +102,7 @@ void UploadJob::ButtonsendClick() {
         }
     }
     runCount_ = 0;
-    reEncodeAhead_.drop();
+    reEncodeAhead_.discard();  // one nobody took (a drop stopped the uploads) is not waited for
     if (!all_bbcCodes_.empty()) {
         window_.setStatusText("Forumscode in Zwischenablage. Mit [Strg v] in Forumstext einfügen.");
         copyToClipboard(all_bbcCodes_);

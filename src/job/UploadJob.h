@@ -97,6 +97,10 @@ class UploadJob {
     UploadLog log_;
     std::vector<UploadEntry> queue_;
     std::string all_bbcCodes_;
+    // Whether the run may send: set by every accepted picture, cleared at start-up and when a drop
+    // begins. A drop without an acceptable picture thus stops the uploads until the next picture
+    // is accepted: the run then sends and logs nothing and collects no code, not even a finished
+    // entry's.
     bool ok_ = false;
     bool running_ = false;
     std::size_t runCount_ = 0;  // the entries the running run takes; 0 outside a run

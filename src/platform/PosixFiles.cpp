@@ -42,6 +42,22 @@ bool isFolder(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
+
+// POSIX has no share modes: nothing keeps others from writing while we read.
+int openForReading(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+std::int64_t nanoseconds(const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+FileVersion versionOf(const struct stat& info) {
+    return FileVersion{static_cast<std::uint64_t>(info.st_dev),
+                       static_cast<std::uint64_t>(info.st_ino),
+                       static_cast<std::int64_t>(info.st_size), nanoseconds(info.st_mtim),
+                       nanoseconds(info.st_ctim)};
+}
 }  // namespace
 
 std::string programFilePath() {
@@ -97,14 +113,28 @@ std::optional<FileVersion> fileVersion(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0) {
         return std::nullopt;
     }
-    return FileVersion{
-        static_cast<std::int64_t>(info.st_size),
-        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+    return versionOf(info);
+}
+
+std::optional<FileVersion> readableFileVersion(const std::string& path) {
+    const FileDescriptor file(openForReading(path));
+    if (!file.valid()) {
+        return std::nullopt;
+    }
+    char first = 0;
+    ssize_t count = 0;
+    do {
+        count = ::pread(file.get(), &first, 1, 0);  // a folder opens, but fails here
+    } while (count < 0 && errno == EINTR);
+    struct stat info {};
+    if (count < 0 || ::fstat(file.get(), &info) != 0) {
+        return std::nullopt;
+    }
+    return versionOf(info);
 }
 
 std::string readFileBytes(const std::string& path) {
-    // POSIX has no share modes: nothing keeps others from writing while we read.
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor file(openForReading(path));
     if (!file.valid()) {
         throwFileError(errno, "cannot open", path);
     }

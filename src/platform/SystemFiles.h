@@ -31,18 +31,30 @@ bool removeFile(const std::string& path);
 // The file is opened for neither reading nor writing.
 std::int64_t getFileSize(const std::string& fileName);
 
-// What tells one version of a file from the next: its size and when it was last written.
+// What tells one version of a file from the next: which file it is, its size, and when it was
+// last written and last changed. A program may set the time of last writing back; doing so, like
+// any write, rename or new attribute, moves the time of last change on, and a file put in the
+// place of another is another file, even with the same size and times.
 struct FileVersion {
+    std::uint64_t volume = 0;      // the device or volume that holds the file
+    std::uint64_t fileNumber = 0;  // the file's number there (inode, file index)
     std::int64_t size = 0;
-    std::int64_t lastWrite = 0;  // in the system's own units
+    std::int64_t lastWrite = 0;   // in the system's own units
+    std::int64_t lastChange = 0;  // in the system's own units
     bool operator==(const FileVersion&) const = default;
 };
 // The file's version now; nullopt when it cannot be queried (missing, invalid path, no access).
+// The file is opened for neither reading nor writing.
 std::optional<FileVersion> fileVersion(const std::string& path);
 
 // The whole content of a file, opened for reading only; while it is open, other programs may read
 // it but not write it. Throws std::system_error naming the file when it cannot be opened or read.
 std::string readFileBytes(const std::string& path);
+// The version of the file as it opens for reading now: opened as readFileBytes opens it (with the
+// same share mode), its first byte read, closed again. Nullopt where readFileBytes would fail to
+// open it or to read its first byte (missing, a folder, no read permission, on Windows held open
+// for writing by another program).
+std::optional<FileVersion> readableFileVersion(const std::string& path);
 
 // A file that could not be opened, written or closed; what() is the system's reason, in the
 // user's language where the system has one.

@@ -5,10 +5,12 @@
 #include <wincrypt.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -56,6 +58,32 @@ using CertStore = std::unique_ptr<void, CertStoreCloser>;
 // OutputFile keeps its handle as an integer, the same on every system.
 HANDLE handleOf(std::intptr_t handle) {
     return reinterpret_cast<HANDLE>(handle);
+}
+
+// Others may read the file while we do, but not write it: no picture is read half-written.
+windows::KernelHandle openForReading(const std::string& path) {
+    return windows::ownKernelHandle(CreateFileW(wideFromUtf8(path).c_str(), GENERIC_READ,
+                                                FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+}
+
+std::int64_t wide(DWORD high, DWORD low) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(high) << 32) | low);
+}
+
+std::optional<FileVersion> versionOf(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION facts{};
+    FILE_BASIC_INFO times{};
+    if (!GetFileInformationByHandle(file, &facts) ||
+        !GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times)) {
+        return std::nullopt;
+    }
+    const FILETIME written = facts.ftLastWriteTime;
+    return FileVersion{facts.dwVolumeSerialNumber,
+                       static_cast<std::uint64_t>(wide(facts.nFileIndexHigh, facts.nFileIndexLow)),
+                       wide(facts.nFileSizeHigh, facts.nFileSizeLow),
+                       wide(written.dwHighDateTime, written.dwLowDateTime),
+                       times.ChangeTime.QuadPart};
 }
 
 }  // namespace
@@ -132,22 +160,25 @@ std::int64_t getFileSize(const std::string& fileName) {
 }
 
 std::optional<FileVersion> fileVersion(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA facts{};
-    if (!GetFileAttributesExW(wideFromUtf8(path).c_str(), GetFileExInfoStandard, &facts)) {
+    // Neither read nor write access: only the file's facts are asked for.
+    const windows::KernelHandle file = windows::ownKernelHandle(CreateFileW(
+        wideFromUtf8(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file ? versionOf(file.get()) : std::nullopt;
+}
+
+std::optional<FileVersion> readableFileVersion(const std::string& path) {
+    const windows::KernelHandle file = openForReading(path);
+    char first = 0;
+    DWORD count = 0;
+    if (!file || !ReadFile(file.get(), &first, 1, &count, nullptr)) {
         return std::nullopt;
     }
-    const auto wide = [](DWORD high, DWORD low) {
-        return static_cast<std::int64_t>((static_cast<std::uint64_t>(high) << 32) | low);
-    };
-    return FileVersion{
-        wide(facts.nFileSizeHigh, facts.nFileSizeLow),
-        wide(facts.ftLastWriteTime.dwHighDateTime, facts.ftLastWriteTime.dwLowDateTime)};
+    return versionOf(file.get());
 }
 
 std::string readFileBytes(const std::string& path) {
-    const windows::KernelHandle file = windows::ownKernelHandle(
-        CreateFileW(wideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    const windows::KernelHandle file = openForReading(path);
     if (!file) {
         throwFileError(GetLastError(), "cannot open", path);
     }

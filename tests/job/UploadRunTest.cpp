@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "imaging/JpegTestFiles.h"
 #include "job/JobFixture.h"
@@ -191,12 +194,23 @@ TEST_F(UploadRunTest, AServerThatDripsItsReplyFailsItsEntryAtTheDeadline) {
 
 TEST_F(UploadRunTest, AnEmptyQueueOnlyTogglesTheButtonsAndSignals) {
     window.statusText = "unchanged";
+    for (auto& [button, enabled] : window.buttons) {
+        enabled = true;  // so that the run is seen to turn them off
+    }
+    std::vector<std::map<Button, bool>> buttonsAtEvents;
+    window.onEvents = [&] { buttonsAtEvents.push_back(window.buttons); };
+
     job.ButtonsendClick();
-    EXPECT_EQ(window.calls,
-              (std::vector<std::string>{"button Send off", "button ClearList off",
-                                        "button DeleteSingle off", "events", "button ClearList on",
-                                        "button DeleteSingle on", "button Send on"}));
+
+    const std::map<Button, bool> allOff{
+        {Button::Send, false}, {Button::ClearList, false}, {Button::DeleteSingle, false}};
+    EXPECT_EQ(buttonsAtEvents, std::vector{allOff}) << "one event point, with the buttons off";
+    EXPECT_TRUE(window.button(Button::Send) && window.button(Button::ClearList) &&
+                window.button(Button::DeleteSingle));
     EXPECT_EQ(window.statusText, "unchanged");
+    EXPECT_TRUE(window.statusLines().empty());
+    EXPECT_TRUE(window.rows.empty());
+    EXPECT_TRUE(window.notices.empty() && window.errors.empty());
     EXPECT_TRUE(platform.clipboardTexts.empty());
     EXPECT_EQ(platform.sounds, std::vector<std::string>{"beep"});
 }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -90,8 +91,12 @@ TEST(WindowsFiles, WhileWritingOthersMayReadButNotWrite) {
         CreateFileW((folder.path() / "busy.jpg").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-    EXPECT_THROW(readFileBytes(utf8PathOf(folder.path() / "busy.jpg")), std::system_error);
+    const std::string busy = utf8PathOf(folder.path() / "busy.jpg");
+    EXPECT_THROW(readFileBytes(busy), std::system_error);
+    EXPECT_EQ(readableFileVersion(busy), std::nullopt) << "refused as readFileBytes is";
+    EXPECT_NE(fileVersion(busy), std::nullopt) << "its facts may still be asked for";
     CloseHandle(writer);
+    EXPECT_EQ(readableFileVersion(busy), fileVersion(busy));
 }
 
 TEST(WindowsProgram, KnowsItsOwnPathAndFolder) {

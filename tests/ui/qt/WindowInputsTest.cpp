@@ -112,51 +112,109 @@ TEST_F(WindowInputsTest, FollowsTheControlStateTable) {
     struct Step {
         const char* event;
         std::function<void()> act;
-        bool send, clearList, deleteSingle;
-        std::optional<int> selection;
-        bool picture;
+        bool send, clearList, deleteSingle;  // whether each button is enabled afterwards
+        std::optional<int> selection;        // the selected row afterwards
+        bool picture;                        // whether the preview shows a picture afterwards
     };
     const std::vector<Step> steps = {
-        {"accepted by a drop",
-         [&] {
-             dropOn(find<QWidget>("Panel1"), {a, b, c});
-         },
-         true, true, true, 2, true},
-        {"rejected drop",
-         [&] { dropOn(find<QWidget>("Panel1"), {(folder.path() / "x.png").string()}); }, false,
-         true, true, 2, true},
-        {"click on a row", [&] { clickRow(0); }, false, true, true, 0, true},
-        {"click below the rows", [&] { clickBelowRows(); }, false, true, false, std::nullopt,
-         false},
-        {"remove without selection",
-         [&] { QTest::mouseClick(button("ButtonDeleteSingle"), Qt::LeftButton); }, false, true,
-         false, std::nullopt, false},
-        {"click on the last row", [&] { clickRow(2); }, false, true, true, 2, true},
-        {"remove the last row",
-         [&] { QTest::mouseClick(button("ButtonDeleteSingle"), Qt::LeftButton); }, false, true,
-         true, 1, true},
-        {"remove a row that is not the last",
-         [&] {
-             clickRow(0);
-             QTest::mouseClick(button("ButtonDeleteSingle"), Qt::LeftButton);
-         },
-         false, true, true, std::nullopt, false},
-        {"remove the only row",
-         [&] {
-             clickRow(0);
-             QTest::mouseClick(button("ButtonDeleteSingle"), Qt::LeftButton);
-         },
-         false, false, true, std::nullopt, false},
-        {"accepted from the file dialog's list",
-         [&] {
-             form.job().Dateiladen1Click({a, b});
-         },
-         true, true, true, 1, true},
-        {"remove all", [&] { QTest::mouseClick(button("ButtonClearList"), Qt::LeftButton); }, true,
-         false, false, std::nullopt, false},
-        {"upload run over an empty queue",
-         [&] { QTest::mouseClick(button("Buttonsend"), Qt::LeftButton); }, true, true, true,
-         std::nullopt, false},
+        {.event = "accepted by a drop",
+         .act =
+             [&] {
+                 dropOn(find<QWidget>("Panel1"), {a, b, c});
+             },
+         .send = true,
+         .clearList = true,
+         .deleteSingle = true,
+         .selection = 2,
+         .picture = true},
+        {.event = "rejected drop",
+         .act = [&] { dropOn(find<QWidget>("Panel1"), {(folder.path() / "x.png").string()}); },
+         .send = false,
+         .clearList = true,
+         .deleteSingle = true,
+         .selection = 2,
+         .picture = true},
+        {.event = "click on a row",
+         .act = [&] { clickRow(0); },
+         .send = false,
+         .clearList = true,
+         .deleteSingle = true,
+         .selection = 0,
+         .picture = true},
+        {.event = "click below the rows",
+         .act = [&] { clickBelowRows(); },
+         .send = false,
+         .clearList = true,
+         .deleteSingle = false,
+         .selection = std::nullopt,
+         .picture = false},
+        {.event = "remove without selection",
+         .act = [&] { QTest::mouseClick(button("ButtonDeleteSingle"), Qt::LeftButton); },
+         .send = false,
+         .clearList = true,
+         .deleteSingle = false,
+         .selection = std::nullopt,
+         .picture = false},
+        {.event = "click on the last row",
+         .act = [&] { clickRow(2); },
+         .send = false,
+         .clearList = true,
+         .deleteSingle = true,
+         .selection = 2,
+         .picture = true},
+        {.event = "remove the last row",
+         .act = [&] { QTest::mouseClick(button("ButtonDeleteSingle"), Qt::LeftButton); },
+         .send = false,
+         .clearList = true,
+         .deleteSingle = true,
+         .selection = 1,
+         .picture = true},
+        {.event = "remove a row that is not the last",
+         .act =
+             [&] {
+                 clickRow(0);
+                 QTest::mouseClick(button("ButtonDeleteSingle"), Qt::LeftButton);
+             },
+         .send = false,
+         .clearList = true,
+         .deleteSingle = true,
+         .selection = std::nullopt,
+         .picture = false},
+        {.event = "remove the only row",
+         .act =
+             [&] {
+                 clickRow(0);
+                 QTest::mouseClick(button("ButtonDeleteSingle"), Qt::LeftButton);
+             },
+         .send = false,
+         .clearList = false,
+         .deleteSingle = true,
+         .selection = std::nullopt,
+         .picture = false},
+        {.event = "accepted from the file dialog's list",
+         .act =
+             [&] {
+                 form.job().Dateiladen1Click({a, b});
+             },
+         .send = true,
+         .clearList = true,
+         .deleteSingle = true,
+         .selection = 1,
+         .picture = true},
+        {.event = "remove all",
+         .act = [&] { QTest::mouseClick(button("ButtonClearList"), Qt::LeftButton); },
+         .send = true,
+         .clearList = false,
+         .deleteSingle = false,
+         .selection = std::nullopt,
+         .picture = false},
+        {.event = "upload run over an empty queue",
+         .act = [&] { QTest::mouseClick(button("Buttonsend"), Qt::LeftButton); },
+         .send = true,
+         .clearList = true,
+         .deleteSingle = true,
+         .selection = std::nullopt,
+         .picture = false},
     };
     for (const Step& step : steps) {
         step.act();
