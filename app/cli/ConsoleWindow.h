@@ -60,10 +60,11 @@ class ConsoleWindow : public WindowOperations {
     std::string lastStatus_;
 };
 
-// No desktop: nothing is put on the clipboard (the codes go to standard output instead), and
-// there is no sound and no clipboard picture.
+// No desktop: nothing is put on the clipboard (the codes go to standard output instead, and the
+// last status line says so), and there is no sound and no clipboard picture.
 class ConsolePlatform : public Platform {
   public:
+    bool hasClipboard() override { return false; }
     void setClipboardText(const std::string&) override {}
     bool clipboardHasBitmap() override { return false; }
     RgbRaster readClipboardBitmap() override { return RgbRaster(); }

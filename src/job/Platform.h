@@ -20,6 +20,9 @@ class Platform {
   public:
     virtual ~Platform() = default;
 
+    // Whether there is a clipboard at all; the command-line program has none and prints the
+    // codes on its standard output instead.
+    virtual bool hasClipboard() { return true; }
     // Replaces the whole clipboard content by the text (UTF-8). Throws ClipboardError.
     virtual void setClipboardText(const std::string& text) = 0;
     virtual bool clipboardHasBitmap() = 0;

@@ -104,7 +104,10 @@ void UploadJob::ButtonsendClick() {
     runCount_ = 0;
     reEncodeAhead_.discard();  // one nobody took (a drop stopped the uploads) is not waited for
     if (!all_bbcCodes_.empty()) {
-        window_.setStatusText("Forumscode in Zwischenablage. Mit [Strg v] in Forumstext einfügen.");
+        window_.setStatusText(platform_.hasClipboard()
+                                  ? "Forumscode in Zwischenablage. Mit [Strg v] in Forumstext "
+                                    "einfügen."
+                                  : "Forumscode auf der Standardausgabe.");
         copyToClipboard(all_bbcCodes_);
     }
     completionSignal();

@@ -202,10 +202,14 @@ std::string readFileBytes(const std::string& path) {
 
 OutputFile::OutputFile(const std::string& path, Mode mode) {
     const std::wstring name = wideFromUtf8(path);
-    // Appending asks for append access only, so that every write goes to the end.
+    // Appending asks for append access only, so that every write goes to the end, and lets
+    // other programs append at the same time (the window and bildheber-cli share one log):
+    // each write of a whole entry then lands in one piece.
     const DWORD access = mode == Mode::Append ? FILE_APPEND_DATA : GENERIC_WRITE;
-    const HANDLE file = CreateFileW(name.c_str(), access, FILE_SHARE_READ, nullptr,
-                                    creationOf(mode), FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD sharing =
+        mode == Mode::Append ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ;
+    const HANDLE file = CreateFileW(name.c_str(), access, sharing, nullptr, creationOf(mode),
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         handle_ = reinterpret_cast<std::intptr_t>(file);
         return;

@@ -117,6 +117,9 @@ TEST_F(CommandLineUploaderTest, UploadsEveryFileAndPrintsOnlyTheCodes) {
     EXPECT_NE(finished.err.find("Sende Nr.1 von 2: " + landscape + "\n"), std::string::npos)
         << finished.err;
     EXPECT_NE(finished.err.find("Sende Nr.2 von 2: " + portrait + "\n"), std::string::npos);
+    // It has no clipboard and says truthfully where the codes are.
+    EXPECT_TRUE(finished.err.ends_with("Forumscode auf der Standardausgabe.\n")) << finished.err;
+    EXPECT_EQ(finished.err.find("Zwischenablage"), std::string::npos);
 
     // The log lies beside the program and is named after it.
     const std::string log = contentOf(folder.path() / "bin" / "bildheber-cli_log.txt");

@@ -5,9 +5,17 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include <thread>
+#else
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "support/RegionalFormats.h"
 #include "support/TempDir.h"
@@ -113,6 +121,76 @@ TEST(FormatLogEntry, StampsWithTheRegionalDateAndTimeAndTheDateAloneAtMidnight) 
     for (const auto& c : cases) {
         EXPECT_EQ(formatLogEntry(c.time, "p.jpg", "code"), c.expected);
     }
+}
+
+// Runs `write` twice at once, as two programs appending to one log: in a second process (on
+// Windows in a second thread, where each open of the file counts alike). True when both wrote
+// everything.
+bool writeTwiceAtOnce(const std::function<bool(char writer)>& write) {
+#ifdef _WIN32
+    bool other = false;
+    std::thread second([&] { other = write('b'); });
+    const bool own = write('a');
+    second.join();
+    return own && other;
+#else
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(write('b') ? 0 : 1);
+    }
+    const bool own = write('a');
+    int status = 0;
+    return own && child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+#endif
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find("\r\n", start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 2;
+    }
+    return lines;
+}
+
+// The window and bildheber-cli may append to one log at once: each entry goes out in one piece,
+// so none is lost and none is torn apart by the other's.
+TEST_F(UploadLogTest, TwoWritersAtOnceLoseNoEntryAndTearNone) {
+    log.initLogfile();
+    constexpr int kEntries = 1500;
+    const auto pathOf = [](char writer, int i) {
+        return std::string(300, writer) + "/" + std::to_string(i) + ".jpg";
+    };
+    const LocalTime time = at(2026, 12, 13, 4, 20, 0, 0);
+    ASSERT_TRUE(writeTwiceAtOnce([&](char writer) {
+        const UploadLog own(file.string());  // each writer opens the file on its own
+        for (int i = 0; i < kEntries; ++i) {
+            const std::string code = "[URL=" + std::string(1, writer) + std::to_string(i) + "]";
+            if (!own.appendToLogfile(formatLogEntry(time, pathOf(writer, i), code))) {
+                return false;
+            }
+        }
+        return true;
+    }));
+
+    const std::string content = contentOf(file);
+    ASSERT_EQ(content.substr(0, std::string_view(kHeader).size()), kHeader);
+    const std::vector<std::string> lines =
+        linesOf(content.substr(std::string_view(kHeader).size()));
+    ASSERT_EQ(lines.size(), std::size_t{3} * 2 * kEntries);
+    int next[2] = {0, 0};  // each writer's entries come in its own order
+    for (std::size_t line = 0; line < lines.size(); line += 3) {
+        const char writer = lines[line + 1].at(5);
+        ASSERT_TRUE(writer == 'a' || writer == 'b') << lines[line + 1];
+        const int i = next[writer - 'a']++;
+        EXPECT_TRUE(lines[line].ends_with(": Upload File " + pathOf(writer, i))) << line;
+        EXPECT_EQ(lines[line + 1], "[URL=" + std::string(1, writer) + std::to_string(i) + "]");
+        EXPECT_EQ(lines[line + 2], "");
+    }
+    EXPECT_EQ(next[0], kEntries);
+    EXPECT_EQ(next[1], kEntries);
 }
 
 }  // namespace
