@@ -1,7 +1,9 @@
 #include "job/TempPictures.h"
 
+#include <set>
 #include <vector>
 
+#include "platform/HeldFile.h"
 #include "platform/Paths.h"
 #include "platform/SystemFiles.h"
 
@@ -18,6 +20,31 @@ bool sameCharacter(char a, char b) {
 #else
     return a == b;
 #endif
+}
+
+// The pictures (file names) that other living windows claim; claim files nobody holds any more
+// are deleted on the way.
+std::set<std::string> picturesClaimedByOthers(const PictureClaims& claims) {
+    std::set<std::string> claimed;
+    if (claims.pattern.empty()) {
+        return claimed;
+    }
+    const std::string folder = folderPart(claims.pattern);
+    const std::string ownName = claims.own.empty() ? std::string() : fileNamePart(claims.own);
+    for (const std::string& name : folderEntries(folder)) {
+        if (!matchesFilePattern(name, fileNamePart(claims.pattern)) || name == ownName) {
+            continue;
+        }
+        const std::string claim = joinPath(folder, name);
+        if (!isHeldFile(claim)) {
+            removeFile(claim);  // left by a window that ended without closing
+            continue;
+        }
+        for (std::string& picture : heldFileLines(claim)) {
+            claimed.insert(std::move(picture));
+        }
+    }
+    return claimed;
 }
 
 }  // namespace
@@ -60,12 +87,13 @@ bool matchesFilePattern(std::string_view name, std::string_view pattern) {
     return p == pattern.size();
 }
 
-void deleteTmpFiles(const std::string& pathPattern) {
+void deleteTmpFiles(const std::string& pathPattern, const PictureClaims& claims) {
     const std::string folder = folderPart(pathPattern);
     const std::string pattern = fileNamePart(pathPattern);
+    const std::set<std::string> claimed = picturesClaimedByOthers(claims);
     std::vector<std::string> matching;
     for (const std::string& name : folderEntries(folder)) {
-        if (matchesFilePattern(name, pattern)) {
+        if (matchesFilePattern(name, pattern) && !claimed.contains(name)) {
             matching.push_back(name);
         }
     }

@@ -15,8 +15,17 @@ std::string uniqueFileName(const std::string& name,
 // case counts as the platform's file names count it (on Windows not at all).
 bool matchesFilePattern(std::string_view name, std::string_view pattern);
 
-// Deletes every file in the folder of `pathPattern` whose name matches its file-name part; what
-// cannot be deleted is skipped silently.
-void deleteTmpFiles(const std::string& pathPattern);
+// Where the windows of the program claim their temporary pictures: each living window holds a
+// claim file (platform/HeldFile.h) in the pictures' folder that names its pictures.
+struct PictureClaims {
+    std::string pattern;  // <folder>/<program>_window*.lock: every window's claim
+    std::string own;      // this window's claim, empty when it has none
+};
+
+// Deletes every file in the folder of `pathPattern` whose name matches its file-name part, but
+// for the pictures that another living window claims; what cannot be deleted is skipped
+// silently. A claim file that nobody holds any more (its window ended without closing) is
+// deleted too, and its pictures with the others.
+void deleteTmpFiles(const std::string& pathPattern, const PictureClaims& claims = {});
 
 }  // namespace bildheber

@@ -34,6 +34,19 @@ ProgramFiles filesOf(const std::string& programPath) {
     return ProgramFiles::derivedFrom(programPath, programFoldersFor(folderPart(programPath)));
 }
 
+// A claim file of this window's own: the first of name, name-1, ... that nobody holds (one left
+// by a window that ended without closing is taken over). None when none can be held.
+std::unique_ptr<HeldFile> holdPictureClaim(const std::string& name) {
+    constexpr int kAttempts = 3;  // another start may take the same name at the same moment
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        try {
+            return std::make_unique<HeldFile>(uniqueFileName(name, &isHeldFile));
+        } catch (const FileError&) {
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 ProgramFiles ProgramFiles::derivedFrom(const std::string& programPath,
@@ -42,7 +55,9 @@ ProgramFiles ProgramFiles::derivedFrom(const std::string& programPath,
     return ProgramFiles{joinPath(folders.log, replaceExtension(program, "_log.txt")),
                         joinPath(folders.temporary, replaceExtension(program, "_tmp.jpg")),
                         joinPath(folders.temporary, replaceExtension(program, "_tmp*.jpg")),
-                        replaceExtension(program, ".wav")};
+                        replaceExtension(program, ".wav"),
+                        joinPath(folders.temporary, replaceExtension(program, "_window.lock")),
+                        joinPath(folders.temporary, replaceExtension(program, "_window*.lock"))};
 }
 
 UploadJob::UploadJob(WindowOperations& window, Platform& platform, Uploader uploader)
@@ -56,7 +71,8 @@ void UploadJob::FormCreate(const std::vector<std::string>& arguments) {
     window_.setHintHidePause(10000);
     window_.setExpiryHint(kExpiryHint);
     window_.initListView();
-    deleteTmpFiles(files_.tmpPattern);
+    pictureClaim_ = holdPictureClaim(files_.claimName);
+    deleteTmpFiles(files_.tmpPattern, pictureClaims());
     all_bbcCodes_.clear();
     // Without a log the program still works; the user is told once and the label says so.
     bool logReady = true;
@@ -80,7 +96,12 @@ void UploadJob::FormCreate(const std::vector<std::string>& arguments) {
 
 void UploadJob::FormClose() {
     window_.acceptDrops(false);
-    deleteTmpFiles(files_.tmpPattern);
+    deleteTmpFiles(files_.tmpPattern, pictureClaims());
+    pictureClaim_.reset();
+}
+
+PictureClaims UploadJob::pictureClaims() const {
+    return PictureClaims{files_.claimPattern, pictureClaim_ ? pictureClaim_->path() : ""};
 }
 
 void UploadJob::ButtonsendClick() {
@@ -331,12 +352,24 @@ void UploadJob::Image1Click() {
         window_.setPreviewPicture(picture);
         const std::string jpeg = encodeJpeg(picture, false);
         name = uniqueFileName(files_.tmpPicture, &isExistingFile);
+        claimPicture(name);
         writeWholeFile(name, jpeg, OutputFile::Mode::Replace);
     } catch (const std::exception& failure) {
         window_.showError(failure.what());
         return;
     }
     AddToFileList(name);
+}
+
+void UploadJob::claimPicture(const std::string& picture) {
+    if (!pictureClaim_) {
+        return;
+    }
+    try {
+        pictureClaim_->appendLine(fileNamePart(picture));  // before the picture exists
+    } catch (const FileError&) {
+        // The picture is made all the same, unprotected from another window's clean-up.
+    }
 }
 
 void UploadJob::LabelLogfileClick() {

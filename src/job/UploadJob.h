@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,9 +11,11 @@
 #include "job/EntryFacts.h"
 #include "job/Platform.h"
 #include "job/ReEncodeAhead.h"
+#include "job/TempPictures.h"
 #include "job/UploadEntry.h"
 #include "job/WindowOperations.h"
 #include "log/UploadLog.h"
+#include "platform/HeldFile.h"
 #include "platform/ProgramFolders.h"
 #include "upload/ExpiryChoice.h"
 
@@ -25,10 +28,12 @@ using Uploader =
 // The files the program keeps, named after its own file: beside it, or in the user's folders
 // when the program's folder cannot be written.
 struct ProgramFiles {
-    std::string logfilename;  // <log folder>/<program>_log.txt
-    std::string tmpPicture;   // <temporary folder>/<program>_tmp.jpg
-    std::string tmpPattern;   // <temporary folder>/<program>_tmp*.jpg
-    std::string soundName;    // <program file name>.wav, looked up in the current folder
+    std::string logfilename;   // <log folder>/<program>_log.txt
+    std::string tmpPicture;    // <temporary folder>/<program>_tmp.jpg
+    std::string tmpPattern;    // <temporary folder>/<program>_tmp*.jpg
+    std::string soundName;     // <program file name>.wav, looked up in the current folder
+    std::string claimName;     // <temporary folder>/<program>_window.lock, numbered like pictures
+    std::string claimPattern;  // <temporary folder>/<program>_window*.lock
 
     static ProgramFiles derivedFrom(const std::string& programPath, const ProgramFolders& folders);
 };
@@ -89,6 +94,9 @@ class UploadJob {
     // so that no entry is removed and no second run starts before it has ended.
     void setButton(Button button, bool enabled);
     void copyToClipboard(const std::string& text);
+    PictureClaims pictureClaims() const;
+    // Names a new temporary picture in this window's claim.
+    void claimPicture(const std::string& picture);
 
     WindowOperations& window_;
     Platform& platform_;
@@ -105,6 +113,9 @@ class UploadJob {
     bool running_ = false;
     std::size_t runCount_ = 0;  // the entries the running run takes; 0 outside a run
     ReEncodeAhead reEncodeAhead_;
+    // This window's claim on its temporary pictures, held from start-up to the close steps; none
+    // when no claim file could be held (its pictures are then unprotected, as they always were).
+    std::unique_ptr<HeldFile> pictureClaim_;
     FitScale scale_{0, 0};
 };
 

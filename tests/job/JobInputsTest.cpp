@@ -134,6 +134,34 @@ TEST_F(JobInputsTest, AClickOnThePictureQueuesTheClipboardBitmapAsATemporaryFile
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "Bildheber_tmp.jpg"));
 }
 
+// Two windows of one program, when the first could not be reached: the start-up and the close
+// of the second leave the first's captured picture alone; what a window that ended without
+// closing left behind is cleaned up as ever.
+TEST_F(JobInputsTest, ASecondWindowsCleanUpLeavesTheFirstsCapturedPicturesAlone) {
+    job.FormCreate({});
+    platform.clipboardBitmap = RgbRaster(64, 48);
+    job.Image1Click();
+    const auto captured = folder.path() / "Bildheber_tmp.jpg";
+    ASSERT_TRUE(std::filesystem::exists(captured));
+    const auto leftPicture = writeFile("Bildheber_tmp-7.jpg", "left behind");
+    const auto leftClaim = writeFile("Bildheber_window-5.lock", "Bildheber_tmp-7.jpg\n");
+    {
+        FakeWindow secondWindow;
+        FakePlatform secondPlatform{platform.program};
+        UploadJob second(secondWindow, secondPlatform, uploader());
+        second.FormCreate({});
+        EXPECT_TRUE(std::filesystem::exists(captured));
+        EXPECT_FALSE(std::filesystem::exists(leftPicture));
+        EXPECT_FALSE(std::filesystem::exists(leftClaim));
+        second.FormClose();
+        EXPECT_TRUE(std::filesystem::exists(captured));
+        ASSERT_EQ(job.queue().size(), 1u);
+    }
+    job.FormClose();
+    EXPECT_FALSE(std::filesystem::exists(captured));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "Bildheber_window.lock"));
+}
+
 TEST_F(JobInputsTest, ACaptureThatFailsShowsWhyAndQueuesNothing) {
     platform.clipboardBitmap = RgbRaster(8, 8);
     platform.clipboardLocked = true;
