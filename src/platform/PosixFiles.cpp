@@ -160,7 +160,8 @@ std::string readFileBytes(const std::string& path) {
 }
 
 OutputFile::OutputFile(const std::string& path, Mode mode)
-    : handle_(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | openFlags(mode), 0644)) {
+    : handle_(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | openFlags(mode), 0644)),
+      mode_(mode) {
     if (handle_ >= 0) {
         return;
     }

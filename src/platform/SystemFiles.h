@@ -89,6 +89,7 @@ class OutputFile {
 
   private:
     std::intptr_t handle_;
+    [[maybe_unused]] Mode mode_;  // appending on Windows takes turns with other programs
 };
 
 // Writes `bytes` as the whole file `path`, opened in `mode` (CreateNew or Replace). False, and the

@@ -56,6 +56,36 @@ struct CertStoreCloser {
 using CertStore = std::unique_ptr<void, CertStoreCloser>;
 
 // OutputFile keeps its handle as an integer, the same on every system.
+// Programs appending to one file take turns, so that each one's write lands in one piece: not
+// every system makes an append-only write atomic (Wine seeks to the end, then writes). The turn
+// is a lock on one byte far past the end of any log, which no write touches; without it (a file
+// system without locks) the write goes ahead alone.
+class AppendTurn {
+  public:
+    AppendTurn(HANDLE file, bool appending) : file_(file) {
+        locked_ =
+            appending && LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, region()) != FALSE;
+    }
+    ~AppendTurn() {
+        if (locked_) {
+            UnlockFileEx(file_, 0, 1, 0, region());
+        }
+    }
+    AppendTurn(const AppendTurn&) = delete;
+    AppendTurn& operator=(const AppendTurn&) = delete;
+
+  private:
+    OVERLAPPED* region() {
+        region_ = OVERLAPPED{};
+        region_.OffsetHigh = 0x40000000;  // 2^62: no log grows there
+        return &region_;
+    }
+
+    HANDLE file_;
+    OVERLAPPED region_{};
+    bool locked_ = false;
+};
+
 HANDLE handleOf(std::intptr_t handle) {
     return reinterpret_cast<HANDLE>(handle);
 }
@@ -200,12 +230,12 @@ std::string readFileBytes(const std::string& path) {
     }
 }
 
-OutputFile::OutputFile(const std::string& path, Mode mode) {
+OutputFile::OutputFile(const std::string& path, Mode mode) : mode_(mode) {
     const std::wstring name = wideFromUtf8(path);
-    // Appending asks for append access only, so that every write goes to the end, and lets
-    // other programs append at the same time (the window and bildheber-cli share one log):
-    // each write of a whole entry then lands in one piece.
-    const DWORD access = mode == Mode::Append ? FILE_APPEND_DATA : GENERIC_WRITE;
+    // Appending asks for append access, so that every write goes to the end, and lets other
+    // programs append at the same time (the window and bildheber-cli share one log); reading
+    // access is what taking turns with them (AppendTurn) needs.
+    const DWORD access = mode == Mode::Append ? FILE_APPEND_DATA | FILE_READ_DATA : GENERIC_WRITE;
     const DWORD sharing =
         mode == Mode::Append ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ;
     const HANDLE file = CreateFileW(name.c_str(), access, sharing, nullptr, creationOf(mode),
@@ -229,6 +259,7 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::writeAll(std::string_view bytes) {
+    const AppendTurn turn(handleOf(handle_), mode_ == Mode::Append);
     while (!bytes.empty()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 30));
         DWORD written = 0;
