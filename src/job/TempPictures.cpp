@@ -22,16 +22,17 @@ bool sameCharacter(char a, char b) {
 #endif
 }
 
-// The pictures (file names) that other living windows claim; claim files nobody holds any more
-// are deleted on the way.
-std::set<std::string> picturesClaimedByOthers(const PictureClaims& claims) {
+// The pictures (file names) that other living windows claim, among the entries of the pictures'
+// folder; claim files nobody holds any more are deleted on the way.
+std::set<std::string> picturesClaimedByOthers(const std::string& folder,
+                                              const std::vector<std::string>& entries,
+                                              const PictureClaims& claims) {
     std::set<std::string> claimed;
     if (claims.pattern.empty()) {
         return claimed;
     }
-    const std::string folder = folderPart(claims.pattern);
     const std::string ownName = claims.own.empty() ? std::string() : fileNamePart(claims.own);
-    for (const std::string& name : folderEntries(folder)) {
+    for (const std::string& name : entries) {
         if (!matchesFilePattern(name, fileNamePart(claims.pattern)) || name == ownName) {
             continue;
         }
@@ -90,9 +91,10 @@ bool matchesFilePattern(std::string_view name, std::string_view pattern) {
 void deleteTmpFiles(const std::string& pathPattern, const PictureClaims& claims) {
     const std::string folder = folderPart(pathPattern);
     const std::string pattern = fileNamePart(pathPattern);
-    const std::set<std::string> claimed = picturesClaimedByOthers(claims);
+    const std::vector<std::string> entries = folderEntries(folder);
+    const std::set<std::string> claimed = picturesClaimedByOthers(folder, entries, claims);
     std::vector<std::string> matching;
-    for (const std::string& name : folderEntries(folder)) {
+    for (const std::string& name : entries) {
         if (matchesFilePattern(name, pattern) && !claimed.contains(name)) {
             matching.push_back(name);
         }

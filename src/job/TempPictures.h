@@ -18,7 +18,7 @@ bool matchesFilePattern(std::string_view name, std::string_view pattern);
 // Where the windows of the program claim their temporary pictures: each living window holds a
 // claim file (platform/HeldFile.h) in the pictures' folder that names its pictures.
 struct PictureClaims {
-    std::string pattern;  // <folder>/<program>_window*.lock: every window's claim
+    std::string pattern;  // <program>_window*.lock in the pictures' folder: every window's claim
     std::string own;      // this window's claim, empty when it has none
 };
 

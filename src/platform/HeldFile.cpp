@@ -1,6 +1,6 @@
 #include "platform/HeldFile.h"
 
-#include "platform/SystemFiles.h"
+#include <system_error>
 
 namespace bildheber {
 
@@ -8,8 +8,8 @@ std::vector<std::string> heldFileLines(const std::string& path) {
     std::string text;
     try {
         text = readHeldFile(path);
-    } catch (const FileError&) {
-        return {};
+    } catch (const std::system_error&) {
+        return {};  // gone meanwhile, or unreadable: it names nothing
     }
     std::vector<std::string> lines;
     for (std::size_t start = 0; start < text.size();) {

@@ -32,7 +32,7 @@ class HeldFile {
 bool isHeldFile(const std::string& path);
 
 // The content of a file that a HeldFile holds or held, read while it may be held. Throws
-// FileError.
+// std::system_error naming the file, as readFileBytes does.
 std::string readHeldFile(const std::string& path);
 // Its lines; none when it cannot be read.
 std::vector<std::string> heldFileLines(const std::string& path);

@@ -55,7 +55,6 @@ struct CertStoreCloser {
 };
 using CertStore = std::unique_ptr<void, CertStoreCloser>;
 
-// OutputFile keeps its handle as an integer, the same on every system.
 // Programs appending to one file take turns, so that each one's write lands in one piece: not
 // every system makes an append-only write atomic (Wine seeks to the end, then writes). The turn
 // is a lock on one byte far past the end of any log, which no write touches; without it (a file
@@ -86,6 +85,7 @@ class AppendTurn {
     bool locked_ = false;
 };
 
+// OutputFile keeps its handle as an integer, the same on every system.
 HANDLE handleOf(std::intptr_t handle) {
     return reinterpret_cast<HANDLE>(handle);
 }
@@ -212,15 +212,21 @@ std::string readFileBytes(const std::string& path) {
     if (!file) {
         throwFileError(GetLastError(), "cannot open", path);
     }
+    return windows::readToEnd(file.get(), path);
+}
+
+namespace windows {
+
+std::string readToEnd(HANDLE file, const std::string& path) {
     std::string bytes;
     LARGE_INTEGER size{};
-    if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
+    if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
         bytes.reserve(static_cast<std::size_t>(size.QuadPart));  // a hint; the loop reads it all
     }
     char buffer[1 << 16];
     for (;;) {
         DWORD count = 0;
-        if (!ReadFile(file.get(), buffer, sizeof buffer, &count, nullptr)) {
+        if (!ReadFile(file, buffer, sizeof buffer, &count, nullptr)) {
             throwFileError(GetLastError(), "cannot read", path);
         }
         if (count == 0) {
@@ -229,6 +235,8 @@ std::string readFileBytes(const std::string& path) {
         bytes.append(buffer, count);
     }
 }
+
+}  // namespace windows
 
 OutputFile::OutputFile(const std::string& path, Mode mode) : mode_(mode) {
     const std::wstring name = wideFromUtf8(path);

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <system_error>
 #include <utility>
 
 #include "platform/HeldFile.h"
@@ -63,15 +64,10 @@ bool isHeldFile(const std::string& path) {
 std::string readHeldFile(const std::string& path) {
     const windows::KernelHandle file = openBesideHolder(path, GENERIC_READ);
     if (!file) {
-        throw FileError(windows::systemMessage(GetLastError()), false);
+        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
+                                "cannot open \"" + path + "\"");
     }
-    std::string bytes;
-    char buffer[4096];
-    DWORD count = 0;
-    while (ReadFile(file.get(), buffer, sizeof buffer, &count, nullptr) && count > 0) {
-        bytes.append(buffer, count);
-    }
-    return bytes;
+    return windows::readToEnd(file.get(), path);
 }
 
 }  // namespace bildheber

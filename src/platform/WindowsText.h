@@ -27,6 +27,9 @@ inline KernelHandle ownKernelHandle(HANDLE handle) {
     return KernelHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
 }
 
+// The rest of an open file, read to its end. Throws std::system_error naming `path`.
+std::string readToEnd(HANDLE file, const std::string& path);
+
 struct FindHandleCloser {
     void operator()(HANDLE handle) const { FindClose(handle); }
 };

@@ -32,6 +32,7 @@ TEST(HeldFileTest, IsHeldWhileItLivesAndGoneAfterwards) {
     }
     EXPECT_FALSE(isHeldFile(path));
     EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(heldFileLines(path).empty());  // gone: it names nothing
 }
 
 // What a program that ended without releasing its file leaves is an ordinary file: not held,
