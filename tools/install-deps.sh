@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-translations-l10n
   libssl-dev openssl python3
   libjpeg62-turbo-dev libjpeg-turbo-progs
-  libcanberra-dev fonts-wine
+  libcanberra-dev fonts-wine xvfb xauth
   dpkg-dev lintian desktop-file-utils appstream man-db locales
 )
 

@@ -4,12 +4,17 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QProxyStyle>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/Paths.h"
 #include "platform/SystemFiles.h"
+#include "platform/XdgFolders.h"
+#include "ui/form/SingleWindow.h"
 #include "ui/form/WorkerThreadExchange.h"
 #include "ui/qt/GermanTranslations.h"
+#include "ui/qt/LocalHandOver.h"
 #include "ui/qt/QtDesktop.h"
 #include "ui/qt/TForm1.h"
 #include "upload/PostImage.h"
@@ -41,6 +46,21 @@ void useTahoma(QApplication& app) {
     app.setFont(font);
 }
 
+// The token the desktop gave this start for bringing a window to the front, if any.
+std::string activationToken() {
+    for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        if (const char* token = std::getenv(name); token != nullptr && *token != '\0') {
+            return token;
+        }
+    }
+    return {};
+}
+
+std::string environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,6 +75,19 @@ int main(int argc, char** argv) {
     bildheber::useGermanTranslations(app);
     useTahoma(app);
 
+    // One window per user and desktop session: a start that finds one running hands its files
+    // to it and ends.
+    const std::vector<std::string> arguments = bildheber::programArguments(argc, argv);
+    bildheber::LocalHandOver channel(bildheber::localHandOverPath(
+        bildheber::XdgEnvironment::ofThisProcess(),
+        bildheber::replaceExtension(bildheber::fileNamePart(bildheber::programFilePath()), ""),
+        environmentValue("WAYLAND_DISPLAY"), environmentValue("DISPLAY")));
+    bildheber::StartOfWindow start =
+        bildheber::handOverToRunningWindow(channel, arguments, activationToken());
+    if (start.handedOver) {
+        return 0;
+    }
+
     bildheber::QtDesktop desktop;
     // One upload: postImage sends the picture; the exchange runs it on a worker thread while the
     // window keeps painting and keeps drops for the next event point; the window's job calls it.
@@ -63,7 +96,12 @@ int main(int argc, char** argv) {
             return bildheber::postImage(path, jpeg, expiry);
         });
     bildheber::TForm1 form(desktop, exchange);
-    form.FormCreate(bildheber::programArguments(argc, argv));
+    if (start.mayServe) {
+        channel.serve(
+            [&form](const bildheber::HandOver& handOver) { return form.takeHandOver(handOver); });
+    }
+    start.turn.reset();
+    form.FormCreate(arguments);
     form.show();
     return QApplication::exec();
 }

@@ -86,6 +86,10 @@ void UploadJob::FormCreate(const std::vector<std::string>& arguments) {
     window_.setStatusText(kWaiting);
     window_.acceptDrops(true);
     ok_ = false;
+    queueCommandLineFiles(arguments);
+}
+
+void UploadJob::queueCommandLineFiles(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments) {
         // The command-line rule never makes an empty argument; an empty one names no file.
         if (!argument.empty()) {

@@ -48,6 +48,9 @@ class UploadJob {
     // Start-up before the window is shown; `arguments` are the paths named on the command line.
     void FormCreate(const std::vector<std::string>& arguments);
     void FormClose();
+    // Checks and queues the paths of a command line, in their order: this start's own, or those
+    // another start handed over.
+    void queueCommandLineFiles(const std::vector<std::string>& arguments);
 
     // "Hochladen": uploads every queued entry that is not finished and collects the codes.
     void ButtonsendClick();

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/FileDescriptor.h"
+#include "platform/Paths.h"
 #include "platform/TrustStore.h"
 
 namespace bildheber {
@@ -74,6 +75,15 @@ void prepareStandardStreams() {}
 
 std::vector<std::string> systemRootCertificates() {
     return {};
+}
+
+std::string absolutePath(const std::string& path) {
+    if (path.empty() || path.front() == '/') {
+        return path;
+    }
+    std::error_code error;
+    const auto current = std::filesystem::current_path(error);
+    return error ? path : joinPath(current.string(), path);
 }
 
 bool isExistingFile(const std::string& name) {

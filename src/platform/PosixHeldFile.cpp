@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,10 +16,26 @@
 
 namespace bildheber {
 
+namespace {
+
+// Whether `path` still names the open file: a holder that ends removes its file before it lets
+// go of it, so a lock won on a file already removed holds nothing.
+bool stillNamedBy(int fd, const std::string& path) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+}  // namespace
+
 HeldFile::HeldFile(std::string path) : path_(std::move(path)) {
     FileDescriptor fd(::open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
     if (!fd.valid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd.get(), 0) != 0) {
         throw FileError(std::strerror(errno), false);
+    }
+    if (!stillNamedBy(fd.get(), path_)) {
+        throw FileError(std::strerror(EWOULDBLOCK), false);  // its holder was just letting go
     }
     handle_ = fd.release();
 }

@@ -19,6 +19,9 @@ std::vector<std::string> programArguments(int argc, char** argv);
 // Makes standard output and error take bytes as they are: no CR LF translation, UTF-8 shown as
 // such in a console. Nothing to do on POSIX.
 void prepareStandardStreams();
+// The path as seen from anywhere: a relative one joined to the current folder (on Windows also
+// "C:name" and "\\name", as the system completes them); an absolute one as it is.
+std::string absolutePath(const std::string& path);
 // True for an existing file (not a folder); a bare name is looked up in the current folder.
 bool isExistingFile(const std::string& name);
 // Names (without folder) of every entry of the folder ("" is the current one); empty when it

@@ -134,6 +134,21 @@ std::string programFilePath() {
     }
 }
 
+std::string absolutePath(const std::string& path) {
+    const std::wstring wide = wideFromUtf8(path);
+    const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (path.empty() || needed == 0) {
+        return path;
+    }
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) {
+        return path;
+    }
+    full.resize(length);
+    return utf8FromWide(full);
+}
+
 std::vector<std::string> programArguments(int, char**) {
     const wchar_t* line = GetCommandLineW();
     const std::u16string_view wide(reinterpret_cast<const char16_t*>(line), std::wcslen(line));

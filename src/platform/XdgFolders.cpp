@@ -85,6 +85,14 @@ ProgramFolders xdgProgramFolders(const XdgEnvironment& environment) {
     return folders;
 }
 
+std::string userRuntimeFolder(const XdgEnvironment& environment) {
+    std::string folder = xdgProgramFolders(environment).temporary;
+    if (!folder.empty()) {
+        makeFolders(folder);
+    }
+    return folder;
+}
+
 bool mayWriteFolder(const std::string& folder) {
     // The effective user decides, as it does for the files the program then creates.
     return ::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) ==

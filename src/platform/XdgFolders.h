@@ -21,4 +21,9 @@ struct XdgEnvironment {
 // folder, each in a subfolder "bildheber". A folder that cannot be named (no home) is "".
 ProgramFolders xdgProgramFolders(const XdgEnvironment& environment);
 
+// The user's folder for what lives only as long as a program runs (its sockets), whichever folder
+// the program's own files take: the temporary folder of xdgProgramFolders, created when missing;
+// "" when none can be named.
+std::string userRuntimeFolder(const XdgEnvironment& environment);
+
 }  // namespace bildheber

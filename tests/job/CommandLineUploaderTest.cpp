@@ -1,11 +1,8 @@
 // End to end: bildheber-cli, copied into a folder of its own, uploads to the real local image host.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,12 +12,11 @@
 
 #include "imaging/JpegCodec.h"
 #include "platform/SystemFiles.h"
+#include "support/ChildProcess.h"
 #include "support/ImageHostProcess.h"
 #include "support/Occurrences.h"
 #include "support/TempDir.h"
 #include "support/TestPictures.h"
-
-extern char** environ;
 
 namespace bildheber::test {
 namespace {
@@ -47,46 +43,17 @@ class CommandLineUploaderTest : public ::testing::Test {
 
     // Runs the program with the environment a user would set for the local image host.
     Finished run(const std::vector<std::string>& arguments, const std::string& server) const {
-        std::vector<std::string> environment;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry = *e;
-            if (!entry.starts_with("BILDHEBER_SERVER=") && !entry.starts_with("SSL_CERT_FILE=")) {
-                environment.push_back(entry);
-            }
-        }
-        environment.push_back("BILDHEBER_SERVER=" + server);
-        environment.push_back("SSL_CERT_FILE=" + host.certificate().string());
-        std::vector<char*> env;
-        for (auto& entry : environment) {
-            env.push_back(entry.data());
-        }
-        env.push_back(nullptr);
-        std::vector<std::string> argv = {program.string()};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<char*> args;
-        for (auto& argument : argv) {
-            args.push_back(argument.data());
-        }
-        args.push_back(nullptr);
-
         const fs::path out = folder.path() / "stdout";
         const fs::path err = folder.path() / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        pid_t pid = -1;
-        const int error =
-            posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), env.data());
-        posix_spawn_file_actions_destroy(&actions);
+        ChildProcess::Options options;
+        options.arguments = arguments;
+        options.environment = {{"BILDHEBER_SERVER", server},
+                               {"SSL_CERT_FILE", host.certificate().string()}};
+        options.out = out;
+        options.err = err;
+        ChildProcess child(program, options);
         Finished finished;
-        if (error == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            finished.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
+        finished.exitCode = child.waitFor(std::chrono::minutes(5)).value_or(-1);
         finished.out = contentOf(out);
         finished.err = contentOf(err);
         return finished;

@@ -55,6 +55,12 @@ void FormController::filesDropped(const std::vector<std::string>& paths) {
     guarded([&] { job_.handleDroppedFiles(paths); });
 }
 
+void FormController::filesHandedOver(const std::vector<std::string>& paths) {
+    if (!closed_) {
+        guarded([&] { job_.queueCommandLineFiles(paths); });
+    }
+}
+
 void FormController::start(const std::vector<std::string>& arguments) {
     guarded([&] { job_.FormCreate(arguments); });
 }

@@ -33,6 +33,10 @@ class FormController {
     void run(FormAction action);
     // Files dropped on the window, handed on by the exchange.
     void filesDropped(const std::vector<std::string>& paths);
+    // Whether the window still takes input from outside: not once it is closing.
+    bool takesFiles() const { return !closed_; }
+    // Files another start of the window handed over, queued like this window's own arguments.
+    void filesHandedOver(const std::vector<std::string>& paths);
     // Start-up before the window is first shown; `arguments` are the command-line paths.
     void start(const std::vector<std::string>& arguments);
     // The close steps, the first time the window is closed. During a run this comes at one of

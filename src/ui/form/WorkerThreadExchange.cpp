@@ -14,20 +14,19 @@ Uploader WorkerThreadExchange::uploader() {
     };
 }
 
-void WorkerThreadExchange::handDropsTo(WindowEventLoop& loop, DropHandler handler) {
+void WorkerThreadExchange::postKeptInputOn(WindowEventLoop& loop) {
     loop_ = &loop;
-    handler_ = std::move(handler);
 }
 
-void WorkerThreadExchange::deliverDrop(const std::vector<std::string>& paths) {
-    if (!handler_) {
+void WorkerThreadExchange::deliver(std::function<void()> input) {
+    if (loop_ == nullptr) {
         return;
     }
     if (sending_) {
-        keptDrops_.push_back(paths);
+        keptInput_.push_back(std::move(input));
         return;
     }
-    handler_(paths);
+    input();
 }
 
 std::string WorkerThreadExchange::send(std::string_view path, std::string_view jpeg,
@@ -40,15 +39,15 @@ std::string WorkerThreadExchange::send(std::string_view path, std::string_view j
         }
     }
     sending_ = false;
-    postKeptDrops();
+    postKeptInput();
     return reply.get();
 }
 
-void WorkerThreadExchange::postKeptDrops() {
-    for (auto& paths : keptDrops_) {
-        loop_->post([this, paths = std::move(paths)] { deliverDrop(paths); });
+void WorkerThreadExchange::postKeptInput() {
+    for (auto& input : keptInput_) {
+        loop_->post([this, input = std::move(input)]() mutable { deliver(std::move(input)); });
     }
-    keptDrops_.clear();
+    keptInput_.clear();
 }
 
 }  // namespace bildheber

@@ -24,14 +24,13 @@ class WindowEventLoop {
 };
 
 // The exchange with the image host on a worker thread: an uploader made fit for the window's
-// event loop, which keeps painting while user input waits. A drop made meanwhile is kept and,
+// event loop, which keeps painting while user input waits. Input that comes meanwhile from
+// outside the window's keys and clicks (a drop, files handed over by another start) is kept and,
 // once the exchange is over, posted again like any other input: the run's next event point takes
 // it, or the event loop once the run is over (docs/ARCHITECTURE.md, "Threads" and "Event
 // points"). It lives as long as the window's job that sends through it.
 class WorkerThreadExchange {
   public:
-    using DropHandler = std::function<void(const std::vector<std::string>& paths)>;
-
     explicit WorkerThreadExchange(Uploader uploader);
     WorkerThreadExchange(const WorkerThreadExchange&) = delete;
     WorkerThreadExchange& operator=(const WorkerThreadExchange&) = delete;
@@ -39,20 +38,19 @@ class WorkerThreadExchange {
     // The uploader for the window's job: sends through this exchange.
     Uploader uploader();
 
-    // Drops reach `handler`; kept ones are posted on `loop` (the window's).
-    void handDropsTo(WindowEventLoop& loop, DropHandler handler);
-    // A drop: handed on now, or kept while a picture is being sent.
-    void deliverDrop(const std::vector<std::string>& paths);
+    // Kept input is posted on `loop` (the window's); until it is set, input is dropped.
+    void postKeptInputOn(WindowEventLoop& loop);
+    // One input from outside: handled now, or kept while a picture is being sent.
+    void deliver(std::function<void()> input);
 
   private:
     std::string send(std::string_view path, std::string_view jpeg, ExpiryChoice expiry);
-    void postKeptDrops();
+    void postKeptInput();
 
     Uploader uploader_;
     WindowEventLoop* loop_ = nullptr;
-    DropHandler handler_;
     bool sending_ = false;
-    std::vector<std::vector<std::string>> keptDrops_;
+    std::vector<std::function<void()>> keptInput_;
 };
 
 }  // namespace bildheber

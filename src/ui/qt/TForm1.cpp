@@ -99,14 +99,33 @@ void TForm1::connectHandlers() {
             throw std::logic_error("No click of " + std::string(route.control) + " is known.");
         }
     }
-    exchange_.handDropsTo(
-        *this, [this](const std::vector<std::string>& paths) { controller_.filesDropped(paths); });
-    connect(Panel1_, &DropPanel::filesDropped, this,
-            [this](const std::vector<std::string>& paths) { exchange_.deliverDrop(paths); });
+    exchange_.postKeptInputOn(*this);
+    connect(Panel1_, &DropPanel::filesDropped, this, [this](const std::vector<std::string>& paths) {
+        exchange_.deliver([this, paths] { controller_.filesDropped(paths); });
+    });
 }
 
 void TForm1::FormCreate(const std::vector<std::string>& arguments) {
     controller_.start(arguments);
+}
+
+bool TForm1::takeHandOver(const HandOver& handOver) {
+    if (!controller_.takesFiles()) {
+        return false;
+    }
+    // On Wayland a window may take the focus only with a token the desktop gave the start.
+    if (!handOver.activationToken.empty()) {
+        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(handOver.activationToken));
+    }
+    if (isMinimized()) {
+        showNormal();
+    }
+    raise();
+    activateWindow();
+    post([this, paths = handOver.paths] {
+        exchange_.deliver([this, paths] { controller_.filesHandedOver(paths); });
+    });
+    return true;
 }
 
 std::vector<std::string> TForm1::chooseFiles() {

@@ -10,6 +10,7 @@
 #include "job/UploadJob.h"
 #include "job/WindowOperations.h"
 #include "ui/form/FormController.h"
+#include "ui/form/HandOver.h"
 #include "ui/form/WorkerThreadExchange.h"
 
 class QAction;
@@ -35,6 +36,10 @@ class TForm1 : public QMainWindow, public WindowOperations, private WindowEventL
 
     // Start-up before the window is first shown; `arguments` are the command-line paths.
     void FormCreate(const std::vector<std::string>& arguments);
+
+    // Files another start handed over: queued at the next chance, and the window comes to the
+    // front. False once the window is closing.
+    bool takeHandOver(const HandOver& handOver);
 
     UploadJob& job() { return controller_.job(); }
     PreviewView& preview() { return *Image1_; }

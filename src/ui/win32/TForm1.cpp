@@ -96,8 +96,7 @@ TForm1::TForm1(Platform& platform, Uploader uploader) : exchange_(std::move(uplo
     setPreviewContent(controls_.preview, this);
     controller_ = std::make_unique<FormController>(*this, platform, exchange_.uploader(),
                                                    [this] { return chooseFiles(); });
-    exchange_.handDropsTo(
-        *this, [this](const std::vector<std::string>& paths) { controller_->filesDropped(paths); });
+    exchange_.postKeptInputOn(*this);
 }
 
 TForm1::~TForm1() {
@@ -199,7 +198,7 @@ void TForm1::dropped(HDROP drop) {
         paths.push_back(windows::utf8FromWide(path));
     }
     DragFinish(drop);
-    exchange_.deliverDrop(paths);
+    exchange_.deliver([this, paths] { controller_->filesDropped(paths); });
 }
 
 void TForm1::close() {
