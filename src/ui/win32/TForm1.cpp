@@ -201,6 +201,20 @@ void TForm1::dropped(HDROP drop) {
     exchange_.deliver([this, paths] { controller_->filesDropped(paths); });
 }
 
+bool TForm1::takeHandOver(const HandOver& handOver) {
+    if (!controller_->takesFiles()) {
+        return false;
+    }
+    if (IsIconic(window_)) {
+        ShowWindow(window_, SW_RESTORE);
+    }
+    SetForegroundWindow(window_);  // allowed by the start that handed the files over
+    post([this, paths = handOver.paths] {
+        exchange_.deliver([this, paths] { controller_->filesHandedOver(paths); });
+    });
+    return true;
+}
+
 void TForm1::close() {
     controller_->closeOnce();
     ShowWindow(window_, SW_HIDE);

@@ -14,6 +14,7 @@
 #include "job/UploadJob.h"
 #include "job/WindowOperations.h"
 #include "ui/form/FormController.h"
+#include "ui/form/HandOver.h"
 #include "ui/form/WorkerThreadExchange.h"
 #include "ui/win32/Win32Form.h"
 
@@ -34,6 +35,9 @@ class TForm1 : public WindowOperations, private PreviewContent, private WindowEv
     void FormCreate(const std::vector<std::string>& arguments);
     void show(int how);
     HWND window() const { return window_; }
+    // Files another start handed over: queued at the next chance, and the window comes to the
+    // front. False once the window is closing.
+    bool takeHandOver(const HandOver& handOver);
     UploadJob& job() { return controller_->job(); }
 
     // Runs the message loop until the window is closed; the program's exit code.
