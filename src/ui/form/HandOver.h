@@ -25,7 +25,7 @@ class HandOverError : public std::runtime_error {
 };
 
 // The most a hand-over may take; far above what any command line can hold.
-inline constexpr std::size_t kMaxHandOverBytes = 8 * 1024 * 1024;
+inline constexpr std::size_t kMaxHandOverBytes = std::size_t{8} * 1024 * 1024;
 
 // The bytes that carry a hand-over: a header line with the number of paths, then the token and
 // each path as a length-prefixed field ("<length>:<bytes>,"), so that any byte but NUL may stand
