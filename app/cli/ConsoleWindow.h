@@ -45,6 +45,7 @@ class ConsoleWindow : public WindowOperations {
         std::cerr << "Bildheber: " << text << '\n';
     }
     void showError(const std::string& text) override { std::cerr << "Bildheber: " << text << '\n'; }
+    void requestAttention() override {}
     // Large enough that the preview's stretching, which nobody sees here, does not matter.
     PixelSize clientSize() override { return PixelSize{802, 851}; }
     PixelSize loadPreview(const std::string& path) override {
@@ -65,7 +66,7 @@ class ConsoleWindow : public WindowOperations {
 class ConsolePlatform : public Platform {
   public:
     bool hasClipboard() override { return false; }
-    void setClipboardText(const std::string&) override {}
+    bool setClipboardText(const std::string&) override { return true; }
     bool clipboardHasBitmap() override { return false; }
     RgbRaster readClipboardBitmap() override { return RgbRaster(); }
     void playSoundAsync(const std::string&) override {}

@@ -23,8 +23,11 @@ class Platform {
     // Whether there is a clipboard at all; the command-line program has none and prints the
     // codes on its standard output instead.
     virtual bool hasClipboard() { return true; }
-    // Replaces the whole clipboard content by the text (UTF-8). Throws ClipboardError.
-    virtual void setClipboardText(const std::string& text) = 0;
+    // Replaces the whole clipboard content by the text (UTF-8). False when the desktop did not
+    // take it because the window lacks the focus it demands for that (a Wayland compositor, an X
+    // server that refused the selection): nothing was copied, and the window must be active
+    // before trying again. Throws ClipboardError when the clipboard cannot be opened.
+    virtual bool setClipboardText(const std::string& text) = 0;
     virtual bool clipboardHasBitmap() = 0;
     // The clipboard's picture, any alpha dropped. Throws ClipboardError.
     virtual RgbRaster readClipboardBitmap() = 0;

@@ -14,6 +14,11 @@ namespace bildheber {
 namespace {
 
 constexpr const char* kWaiting = "Warte auf ein oder mehrere Bilder.";
+constexpr const char* kCodesOnClipboard =
+    "Forumscode in Zwischenablage. Mit [Strg v] in Forumstext einfügen.";
+// The desktop copies only for the active window (Wayland); the status says what happens instead.
+constexpr const char* kCodesWaitForWindow =
+    "Forumscode fertig. Zum Kopieren in die Zwischenablage ins Fenster klicken.";
 constexpr const char* kExpiryHint =
     "Deine Daten gehören Dir.\n\rWenn Du nicht willst, dass sie unbegrenzt gespeichert "
     "bleiben, kannst Du hier einen Löschzeitpunkt angeben.";
@@ -119,7 +124,8 @@ void UploadJob::ButtonsendClick() {
     window_.processPendingEvents();
 
     all_bbcCodes_.clear();
-    runCount_ = queue_.size();  // pictures added during the run wait for the next
+    codesWaitForWindow_ = false;  // a new run collects new codes
+    runCount_ = queue_.size();    // pictures added during the run wait for the next
     for (std::size_t position = 0; position < runCount_; ++position) {
         const std::string line = uploadEntry(position);
         if (line.size() > 1 && line.front() != '-') {
@@ -129,10 +135,8 @@ void UploadJob::ButtonsendClick() {
     runCount_ = 0;
     reEncodeAhead_.discard();  // one nobody took (a drop stopped the uploads) is not waited for
     if (!all_bbcCodes_.empty()) {
-        window_.setStatusText(platform_.hasClipboard()
-                                  ? "Forumscode in Zwischenablage. Mit [Strg v] in Forumstext "
-                                    "einfügen."
-                                  : "Forumscode auf der Standardausgabe.");
+        window_.setStatusText(platform_.hasClipboard() ? kCodesOnClipboard
+                                                       : "Forumscode auf der Standardausgabe.");
         copyToClipboard(all_bbcCodes_);
     }
     completionSignal();
@@ -221,11 +225,25 @@ void UploadJob::NochmalinZwischenablagekopieren1Click() {
 }
 
 void UploadJob::copyToClipboard(const std::string& text) {
+    codesWaitForWindow_ = false;
     // A clipboard held by another program is reported; the codes stay in all_bbcCodes.
     try {
-        platform_.setClipboardText(text);
+        if (!platform_.setClipboardText(text)) {
+            // Not copied, and nobody would know: the status says so, and the window asks for
+            // the user's attention; the copy is made once the window is active again.
+            codesWaitForWindow_ = true;
+            window_.setStatusText(kCodesWaitForWindow);
+            window_.requestAttention();
+        }
     } catch (const std::exception& failure) {
         window_.showError(failure.what());
+    }
+}
+
+void UploadJob::windowActivated() {
+    if (codesWaitForWindow_) {
+        window_.setStatusText(kCodesOnClipboard);
+        copyToClipboard(all_bbcCodes_);
     }
 }
 

@@ -58,6 +58,8 @@ class UploadJob {
     std::string uploadEntry(std::size_t position);
     void updateStatusLabel();
     void NochmalinZwischenablagekopieren1Click();
+    // The window became the active one: codes the desktop would not take before are copied now.
+    void windowActivated();
 
     // Checks one file and queues it, or tells the user why not.
     void AddToFileList(const std::string& filename);
@@ -114,6 +116,8 @@ class UploadJob {
     // entry's.
     bool ok_ = false;
     bool running_ = false;
+    // The desktop took no codes while the window was inactive; they are copied once it is active.
+    bool codesWaitForWindow_ = false;
     std::size_t runCount_ = 0;  // the entries the running run takes; 0 outside a run
     ReEncodeAhead reEncodeAhead_;
     // This window's claim on its temporary pictures, held from start-up to the close steps; none

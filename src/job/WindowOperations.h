@@ -44,6 +44,8 @@ class WindowOperations : public StatusLine {
     virtual void showNotice(const std::string& text) = 0;
     // The general error report: the same with an error icon, for failures no handler expected.
     virtual void showError(const std::string& text) = 0;
+    // Asks the desktop to draw the user's attention to the window (task bar, urgency).
+    virtual void requestAttention() = 0;
     // Width and height of the window's client area now.
     virtual PixelSize clientSize() = 0;
 

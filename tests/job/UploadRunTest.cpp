@@ -244,6 +244,40 @@ TEST_F(UploadRunTest, ADropWithoutAcceptedPictureStopsTheUploads) {
     EXPECT_TRUE(window.button(Button::Send));
 }
 
+// A desktop that copies only for the active window (a Wayland compositor) takes no codes at the
+// end of a run the user watched from another window: the status says so instead of claiming
+// success, and the codes are copied once the window is active again.
+TEST_F(UploadRunTest, CodesTheDesktopDidNotTakeAreCopiedOnceTheWindowIsActive) {
+    job.AddToFileList(writeJpeg("a.jpg"));
+    platform.clipboardNeedsActiveWindow = true;
+    job.ButtonsendClick();
+
+    const std::string waiting =
+        "Forumscode fertig. Zum Kopieren in die Zwischenablage ins Fenster klicken.";
+    EXPECT_EQ(window.statusText, waiting);
+    EXPECT_TRUE(platform.clipboardTexts.empty());
+    EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "attention"), 1);
+    job.windowActivated();  // still not taken: still waiting
+    EXPECT_EQ(window.statusText, waiting);
+    EXPECT_TRUE(platform.clipboardTexts.empty());
+
+    platform.clipboardNeedsActiveWindow = false;
+    job.windowActivated();
+    EXPECT_EQ(platform.clipboardTexts, std::vector<std::string>{job.all_bbcCodes()});
+    EXPECT_EQ(window.statusText,
+              "Forumscode in Zwischenablage. Mit [Strg v] in Forumstext einf\xC3\xBCgen.");
+    job.windowActivated();  // copied once
+    EXPECT_EQ(platform.clipboardTexts.size(), 1u);
+
+    // "...nochmal in Zwischenablage kopieren" waits the same way.
+    platform.clipboardNeedsActiveWindow = true;
+    job.NochmalinZwischenablagekopieren1Click();
+    EXPECT_EQ(window.statusText, waiting);
+    platform.clipboardNeedsActiveWindow = false;
+    job.windowActivated();
+    EXPECT_EQ(platform.clipboardTexts.size(), 2u);
+}
+
 TEST_F(UploadRunTest, ReportsALockedClipboardAndStillFinishesTheRun) {
     job.AddToFileList(writeJpeg("a.jpg"));
     platform.clipboardLocked = true;

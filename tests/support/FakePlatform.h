@@ -23,13 +23,19 @@ class FakePlatform : public Platform {
     std::vector<std::string> sounds;  // "play <file>" or "beep"
     std::vector<std::string> opened;
 
-    void setClipboardText(const std::string& text) override {
+    bool clipboardNeedsActiveWindow = false;  // the desktop takes no text now
+
+    bool setClipboardText(const std::string& text) override {
         if (clipboardLocked) {
             throw ClipboardError(
                 "Zwischenablage Zugriff verweigert kann nicht ge\xC3\xB6"
                 "ffnet werden");
         }
+        if (clipboardNeedsActiveWindow) {
+            return false;
+        }
         clipboardTexts.push_back(text);
+        return true;
     }
     bool clipboardHasBitmap() override { return clipboardBitmap.has_value(); }
     RgbRaster readClipboardBitmap() override {

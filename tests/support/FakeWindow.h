@@ -95,6 +95,7 @@ class FakeWindow : public WindowOperations {
         errors.push_back(text);
         calls.push_back("error: " + text);
     }
+    void requestAttention() override { calls.push_back("attention"); }
     PixelSize clientSize() override { return client; }
     PixelSize loadPreview(const std::string& path) override {
         const std::string bytes = readFileBytes(path);

@@ -61,6 +61,10 @@ void FormController::filesHandedOver(const std::vector<std::string>& paths) {
     }
 }
 
+void FormController::windowActivated() {
+    guarded([&] { job_.windowActivated(); });
+}
+
 void FormController::start(const std::vector<std::string>& arguments) {
     guarded([&] { job_.FormCreate(arguments); });
 }

@@ -37,6 +37,8 @@ class FormController {
     bool takesFiles() const { return !closed_; }
     // Files another start of the window handed over, queued like this window's own arguments.
     void filesHandedOver(const std::vector<std::string>& paths);
+    // The window became the active one.
+    void windowActivated();
     // Start-up before the window is first shown; `arguments` are the command-line paths.
     void start(const std::vector<std::string>& arguments);
     // The close steps, the first time the window is closed. During a run this comes at one of

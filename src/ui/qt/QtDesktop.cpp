@@ -34,12 +34,20 @@ struct QtDesktop::Sound {
 QtDesktop::QtDesktop() : sound_(std::make_unique<Sound>()) {}
 QtDesktop::~QtDesktop() = default;
 
-void QtDesktop::setClipboardText(const std::string& text) {
+bool QtDesktop::setClipboardText(const std::string& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard == nullptr) {
         throw ClipboardError("Zwischenablage nicht verfügbar kann nicht geöffnet werden");
     }
+    // A Wayland compositor (mutter, KWin) silently ignores a selection set by a window without the
+    // keyboard focus; Qt cannot tell, so the text is not offered then.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == "wayland" && QGuiApplication::applicationState() != Qt::ApplicationActive) {
+        return false;
+    }
     clipboard->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    // An X server may refuse the selection owner; Qt then does not own the clipboard.
+    return platform != "xcb" || clipboard->ownsClipboard();
 }
 
 bool QtDesktop::clipboardHasBitmap() {

@@ -14,7 +14,7 @@ class QtDesktop : public Platform {
     QtDesktop();
     ~QtDesktop() override;
 
-    void setClipboardText(const std::string& text) override;
+    bool setClipboardText(const std::string& text) override;
     bool clipboardHasBitmap() override;
     RgbRaster readClipboardBitmap() override;
     void playSoundAsync(const std::string& file) override;

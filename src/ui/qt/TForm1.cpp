@@ -150,6 +150,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        controller_.windowActivated();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void TForm1::requestAttention() {
+    QApplication::alert(this);
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
     controller_.closeOnce();
     event->accept();

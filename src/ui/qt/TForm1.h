@@ -66,9 +66,11 @@ class TForm1 : public QMainWindow, public WindowOperations, private WindowEventL
     void setPreviewStretch(bool stretch) override;
     void setPreviewPicture(const RgbRaster& picture) override;
     void clearPreview() override;
+    void requestAttention() override;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:

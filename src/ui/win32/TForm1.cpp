@@ -172,6 +172,11 @@ LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             close();
             return 0;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE) {
+                controller_->windowActivated();
+            }
+            return DefWindowProcW(window_, message, wParam, lParam);
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;
@@ -395,6 +400,14 @@ void TForm1::setPreviewPicture(const RgbRaster& picture) {
     previewWidth_ = picture.width;
     previewHeight_ = picture.height;
     InvalidateRect(controls_.preview, nullptr, TRUE);
+}
+
+void TForm1::requestAttention() {
+    FLASHWINFO flash{};
+    flash.cbSize = sizeof flash;
+    flash.hwnd = window_;
+    flash.dwFlags = FLASHW_TRAY | FLASHW_TIMERNOFG;  // until the user comes to the window
+    FlashWindowEx(&flash);
 }
 
 void TForm1::clearPreview() {

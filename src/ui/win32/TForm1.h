@@ -65,6 +65,7 @@ class TForm1 : public WindowOperations, private PreviewContent, private WindowEv
     void setPreviewStretch(bool stretch) override;
     void setPreviewPicture(const RgbRaster& picture) override;
     void clearPreview() override;
+    void requestAttention() override;
 
   private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -53,7 +53,7 @@ struct ScreenDc {
 
 }  // namespace
 
-void WindowsDesktop::setClipboardText(const std::string& text) {
+bool WindowsDesktop::setClipboardText(const std::string& text) {
     const std::wstring wide = windows::wideFromUtf8(text);  // the codes' CR LF stay as they are
     const std::size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
     GlobalMemory memory(GlobalAlloc(GMEM_MOVEABLE, bytes));
@@ -68,6 +68,7 @@ void WindowsDesktop::setClipboardText(const std::string& text) {
         failToOpenClipboard(GetLastError());
     }
     static_cast<void>(memory.release());  // the clipboard owns it now
+    return true;
 }
 
 bool WindowsDesktop::clipboardHasBitmap() {

@@ -15,7 +15,7 @@ class WindowsDesktop : public Platform {
     explicit WindowsDesktop(HWND owner = nullptr) : owner_(owner) {}
     void setOwner(HWND owner) { owner_ = owner; }
 
-    void setClipboardText(const std::string& text) override;
+    bool setClipboardText(const std::string& text) override;
     bool clipboardHasBitmap() override;
     RgbRaster readClipboardBitmap() override;
     void playSoundAsync(const std::string& file) override;
