@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
     }
     start.turn.reset();
     form.FormCreate(arguments);
+    form.fitToScreen();
     form.show();
     return QApplication::exec();
 }

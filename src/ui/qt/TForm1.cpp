@@ -13,6 +13,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QWindow>
 #include <cstring>
 #include <iterator>
 #include <span>
@@ -23,6 +26,7 @@
 #include "platform/SystemFiles.h"
 #include "ui/form/FormActions.h"
 #include "ui/form/QueueListRow.h"
+#include "ui/form/ScreenFit.h"
 #include "ui/form/WorkerThreadExchange.h"
 #include "ui/qt/DropPanel.h"
 #include "ui/qt/FormBuilder.h"
@@ -107,6 +111,25 @@ void TForm1::connectHandlers() {
 
 void TForm1::FormCreate(const std::vector<std::string>& arguments) {
     controller_.start(arguments);
+}
+
+void TForm1::fitToScreen() {
+    create();  // the native window, whose frame the platform may know already
+    QMargins frame = windowHandle()->frameMargins();
+    if (frame.isNull()) {
+        // A window manager frames the window only once it is shown: allow for its title bar.
+        frame = QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+    }
+    const QRect free = screen()->availableGeometry();
+    const Bounds wanted{x(), y(), width() + frame.left() + frame.right(),
+                        height() + frame.top() + frame.bottom()};
+    const Bounds fitted =
+        fittedWindowBounds(wanted, Bounds{free.x(), free.y(), free.width(), free.height()});
+    if (fitted != wanted) {
+        resize(fitted.width - frame.left() - frame.right(),
+               fitted.height - frame.top() - frame.bottom());
+        move(fitted.left, fitted.top);
+    }
 }
 
 bool TForm1::takeHandOver(const HandOver& handOver) {

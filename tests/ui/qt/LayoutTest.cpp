@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
@@ -193,6 +194,24 @@ TEST(PreviewTest, DecodesLargePicturesAtMost4096PixelsOnTheirLongerSide) {
                   std::make_pair(c.expected.width, c.expected.height))
             << c.w << "x" << c.h;
     }
+}
+
+// Qt's offscreen screen (800 x 600) is smaller than the form: the window opens as large as fits,
+// the controls above the picture panel where the form puts them, the panel with what is left.
+TEST_F(LayoutTest, OpensAsLargeAsFitsOnAScreenSmallerThanTheForm) {
+    const QRect free = form.screen()->availableGeometry();
+    ASSERT_LT(free.height(), 851);
+    const QPoint sendButton = button("Buttonsend")->pos();
+
+    form.fitToScreen();
+    form.show();
+    QApplication::processEvents();
+
+    EXPECT_TRUE(free.contains(form.frameGeometry())) << free.width() << "x" << free.height();
+    EXPECT_EQ(button("Buttonsend")->pos(), sendButton);
+    auto* panel = find<QWidget>("Panel1");
+    EXPECT_GT(panel->height(), 0);
+    EXPECT_EQ(panel->mapTo(&form, QPoint(0, panel->height())).y(), form.height());
 }
 
 TEST_F(LayoutTest, TheWindowCanBeMadeLowerThanItsControlPanel) {
