@@ -12,6 +12,10 @@ packages=(
   libjpeg62-turbo-dev libjpeg-turbo-progs
   libcanberra-dev fonts-wine xvfb xauth
   dpkg-dev lintian desktop-file-utils appstream man-db locales
+  # tools/test-wayland.sh: the window on a real Wayland compositor (weston nested on Xvfb) with
+  # Qt's Wayland platform plugin, Xwayland for an X11 drag source, a Wayland clipboard, and
+  # xdotool to move and click weston's pointer through its X window, xwd to find its windows
+  qt6-wayland weston xwayland wl-clipboard xdotool x11-apps
 )
 
 missing=()

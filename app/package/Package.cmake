@@ -1,6 +1,7 @@
 # `cpack -G DEB` in a build folder makes bildheber_<version>_<arch>.deb from the install rules.
 # The libraries it needs come from dpkg-shlibdeps; Qt's German translations are data files and
-# are named here.
+# Qt's Wayland platform plugin is loaded at run time (a Wayland session has no X11 window
+# without Xwayland), so both are named here.
 set(CPACK_PACKAGE_NAME bildheber)
 set(CPACK_PACKAGE_VENDOR Korvan)
 set(CPACK_PACKAGE_CONTACT "Korvan <bildheber@korvan.example>")
@@ -17,7 +18,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://korvan.example/bildheber/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-translations-l10n)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -40,14 +40,29 @@ void DropPanel::paintEvent(QPaintEvent* event) {
     painter.drawText(contentsRect(), Qt::AlignCenter | Qt::TextSingleLine, drawn);
 }
 
+namespace {
+
+// Whether a drag offers a URL list, judged by the types it names, without reading its data.
+// Reading it while the drag hovers breaks drops on Wayland: the read is a blocking round trip
+// to the source with a 1 s limit, and Qt 6.4's Wayland plugin keeps a failed read as the
+// offer's data for the rest of the drag (QWaylandMimeData::retrieveData_sys caches the empty
+// result). A source slower than that, as Xwayland's proxy for an X11 program can be, is then
+// answered "not accepted" at every position and the drag ends without a drop. Its files are
+// read once, at the drop.
+bool offersUrls(const QMimeData* data) {
+    return data != nullptr && data->hasUrls();
+}
+
+}  // namespace
+
 void DropPanel::dragEnterEvent(QDragEnterEvent* event) {
-    if (!localFilesOf(event->mimeData()).empty()) {
+    if (offersUrls(event->mimeData())) {
         event->acceptProposedAction();
     }
 }
 
 void DropPanel::dragMoveEvent(QDragMoveEvent* event) {
-    if (!localFilesOf(event->mimeData()).empty()) {
+    if (offersUrls(event->mimeData())) {
         event->acceptProposedAction();
     }
 }

@@ -1,0 +1,244 @@
+#!/usr/bin/env bash
+# Runs the window natively on a real Wayland compositor, weston nested on a virtual X server, and
+# checks (run as root; builds what it needs in build/):
+#   a. the window is a Wayland toplevel of its own (Qt's Wayland platform), not an X11 window;
+#   b. a click on its picture area captures a picture from the Wayland clipboard;
+#   c. files dropped on the yellow panel are queued: from a Wayland program, from one whose
+#      files are ready only a while after the drag started (as Xwayland's proxy for an X11
+#      program may deliver them), and from an X11 program on Xwayland;
+#   d. the window's size on a 1280x800 output, and whether all of it is on screen;
+#   e. "Hochladen" uploads what b and c queued (to the local image host) and the forum codes
+#      land on the Wayland clipboard.
+# Each check prints PASS or FAIL (SKIP where this compositor cannot do what it needs); the
+# script exits 1 when one fails. Set BILDHEBER_KEEP=1 to keep the scratch folder (traces, logs).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/install-deps.sh
+cmake --preset default >/dev/null
+cmake --build --preset default -j2 --target bildheber bildheber-drag-source bildheber-imghost >/dev/null
+
+scratch=$(mktemp -d)
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  kill "${image_host_pid:-}" 2>/dev/null || true
+  wait 2>/dev/null || true
+  if [ -n "${BILDHEBER_KEEP:-}" ]; then echo "test-wayland: kept $scratch"; else rm -rf "$scratch"; fi
+}
+trap cleanup EXIT
+
+failures=0
+pass() { echo "PASS $*"; }
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+skip() { echo "SKIP $*"; }
+stage() { echo "test-wayland: $* ($SECONDS s)"; }
+wait_for() {  # wait_for TENTHS COMMAND...: true once COMMAND succeeds within TENTHS tenths of a second
+  local tenths=$1
+  shift
+  for _ in $(seq "$tenths"); do
+    "$@" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The output is 1280x800; the X screen is larger, so that the pointer can leave weston's window.
+output_width=1280 output_height=800
+# weston's desktop shell keeps its panel at the top of the output.
+shell_panel_height=32
+Xvfb -displayfd 3 -screen 0 1344x864x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+pids+=($!)
+wait_for 100 test -s "$scratch/display" || { cat "$scratch/xvfb.log" >&2; exit 1; }
+export DISPLAY=:$(cat "$scratch/display")
+
+# weston with a runtime folder of its own; its Xwayland serves the X11 drag source.
+runtime=$scratch/runtime
+mkdir -m 0700 "$runtime"
+socket=bildheber-test
+printf '[core]\nxwayland=true\n' >"$scratch/weston.ini"
+XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --width=$output_width \
+  --height=$output_height --socket=$socket --xwayland --config="$scratch/weston.ini" \
+  --log="$scratch/weston.log" >/dev/null 2>&1 &
+pids+=($!)
+xwayland_display() { sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$scratch/weston.log"; }
+wait_for 100 test -S "$runtime/$socket" && wait_for 50 grep -q 'xserver listening' "$scratch/weston.log" ||
+  { echo "test-wayland: weston did not start" >&2; cat "$scratch/weston.log" >&2; exit 1; }
+on_weston() { env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=$socket "$@"; }
+stage "weston runs on $DISPLAY, its Xwayland on $(xwayland_display)"
+
+source tools/imghost/start.sh
+start_image_host "$scratch/imghost" "$scratch/imghost.log"
+
+# The window, as a copy in a folder of its own: its log and clipboard pictures land beside it.
+app=$scratch/app
+mkdir "$app" "$scratch/home" "$scratch/pictures"
+cp build/app/bildheber "$app/"
+cp samples/Fliesen.jpg samples/Leuchtturm.jpg samples/Sonnenuntergang.jpg "$scratch/pictures/"
+trace=$scratch/wayland-trace.txt
+on_weston HOME="$scratch/home" QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 LANG=C.UTF-8 \
+  SSL_CERT_FILE="$scratch/imghost/localhost-cert.pem" BILDHEBER_SERVER="localhost:$image_host_port" \
+  "$app/bildheber" >"$scratch/app.out" 2>"$trace" &
+app_pid=$!
+pids+=($app_pid)
+
+# Where a colour is on the screen: "x y width height" of its pixels, or a point inside the
+# widest stretch of them.
+find_colour() { xwd -root -silent | python3 tests/tools/find_colour.py "$@"; }
+# xdotool reaches weston only once the pointer has entered weston's X window anew.
+reenter() {
+  xdotool mousemove 1320 850
+  sleep 0.1
+  xdotool mousemove "$@"
+  sleep 0.2
+}
+gone() { ! find_colour "$1" >/dev/null; }
+# drag FROM_X FROM_Y TO_X TO_Y: presses, moves onto the target within 0.6 s, hovers there for
+# 2.5 s and releases.
+drag() {
+  reenter "$1" "$2"
+  xdotool mousedown 1
+  for step in 1 2 3 4 5 6; do
+    xdotool mousemove $(($1 + ($3 - $1) * step / 6)) $(($2 + ($4 - $2) * step / 6))
+    sleep 0.1
+  done
+  for step in 1 2 3 4 5; do
+    xdotool mousemove $(($3 + step * 4)) "$4"
+    sleep 0.5
+  done
+  xdotool mouseup 1
+}
+
+# a. The window on weston.
+toplevel() { grep -q 'xdg_toplevel@[0-9]*\.set_title("Bildheber")' "$trace" &&
+  grep -q 'xdg_surface@[0-9]*\.configure(' "$trace" && grep -q -- '-> wl_surface@[0-9]*\.attach(wl_buffer' "$trace"; }
+if wait_for 150 toplevel && wait_for 50 find_colour ffff80 >/dev/null; then
+  yellow=$(find_colour ffff80)
+  pass "a. the window is an xdg-shell toplevel on weston, drawn by Qt's Wayland platform"
+else
+  fail "a. no Wayland toplevel \"Bildheber\" appeared on weston (trace: $(wc -l <"$trace") lines)"
+  kill -0 "$app_pid" 2>/dev/null || echo "the window has ended: $(tail -3 "$trace")"
+  exit 1
+fi
+read -r panel_x panel_y panel_width panel_height <<<"$yellow"
+stage "the yellow drop panel shows at $panel_x,$panel_y, ${panel_width}x$panel_height"
+
+# d. Its size on the output (its frame included, as it sets it), and whether all of it is seen.
+geometry=$(sed -n 's/.*-> xdg_surface@[0-9]*\.set_window_geometry(\(-\?[0-9]*\), \(-\?[0-9]*\), \([0-9]*\), \([0-9]*\))/\3 \4/p' "$trace" | tail -1)
+read -r window_width window_height <<<"$geometry"
+usable_height=$((output_height - shell_panel_height))
+numbers="window ${window_width}x$window_height with its frame; output ${output_width}x$output_height, ${output_width}x$usable_height below weston's panel; the drop panel's yellow shows ${panel_width}x$panel_height down to row $((panel_y + panel_height - 1))"
+if [ "$window_width" -le $output_width ] && [ "$window_height" -le $usable_height ] &&
+  [ $((panel_y + panel_height)) -lt $output_height ]; then
+  pass "d. all of the window is on screen: $numbers"
+else
+  fail "d. the window does not fit on screen: $numbers"
+fi
+
+# b. A picture from the Wayland clipboard, captured by a click on the picture area (Image1).
+python3 - "$scratch/clip.png" <<'EOF'
+import struct, sys, zlib
+width, height = 64, 48
+rows = b"".join(b"\0" + b"".join(bytes((x * 4, y * 5, 128)) for x in range(width))
+                for y in range(height))
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+with open(sys.argv[1], "wb") as out:
+    out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+              + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+EOF
+on_weston wl-copy --foreground --type image/png <"$scratch/clip.png" &
+pids+=($!)
+offers_png() { on_weston wl-paste --list-types | grep -qx image/png; }
+wait_for 30 offers_png || true
+read -r click_x click_y <<<"$(find_colour ffff80 --inside)"
+reenter "$click_x" "$click_y"
+xdotool click 1
+if wait_for 50 test -s "$app/bildheber_tmp.jpg" && wait_for 20 grep -qx bildheber_tmp.jpg "$app/bildheber_window.lock"; then
+  pass "b. a click on the picture area wrote bildheber_tmp.jpg from the clipboard and claims it"
+else
+  fail "b. no picture captured from the Wayland clipboard: $(ls "$app")"
+fi
+stage "clipboard captured"
+
+# c. Drops on the yellow panel from drag sources started after the window.
+# drop_from NAME PICTURE SOURCE-ENVIRONMENT... [-- SOURCE-OPTION...]: starts the drag source,
+# drags PICTURE from it onto the panel and leaves the source's report in $scratch/NAME.out.
+drop_from() {
+  local name=$1 picture=$2 source_pid
+  shift 2
+  local environment=() options=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do environment+=("$1"); shift; done
+  [ $# -gt 0 ] && shift && options=("$@")
+  env "${environment[@]}" build/tests/bildheber-drag-source "${options[@]}" \
+    "$scratch/pictures/$picture" >"$scratch/$name.out" 2>"$scratch/$name.err" &
+  source_pid=$!
+  pids+=("$source_pid")
+  wait_for 100 grep -q ready "$scratch/$name.out" && wait_for 50 find_colour ff00ff >/dev/null || {
+    echo "the drag source $name did not show: $(cat "$scratch/$name.err")"
+    return 0
+  }
+  read -r from_x from_y <<<"$(find_colour ff00ff --inside)"
+  read -r to_x to_y <<<"$(find_colour ffff80 --inside)"
+  drag "$from_x" "$from_y" "$to_x" "$to_y"
+  wait_for 30 grep -q 'drag ended' "$scratch/$name.out" || true
+  kill "$source_pid" 2>/dev/null || true
+  wait "$source_pid" 2>/dev/null || true
+  wait_for 20 gone ff00ff || true
+}
+wayland_source=(XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland)
+enters_before=$(grep -c 'wl_data_device@[0-9]*\.enter(' "$trace" || true)
+drop_from wayland Fliesen.jpg "${wayland_source[@]}"
+drop_from late Leuchtturm.jpg "${wayland_source[@]}" -- --late 2500
+enters_before_x11=$(grep -c 'wl_data_device@[0-9]*\.enter(' "$trace" || true)
+drop_from x11 Sonnenuntergang.jpg XDG_RUNTIME_DIR="$runtime" DISPLAY="$(xwayland_display)" \
+  QT_QPA_PLATFORM=xcb
+x11_enters=$(($(grep -c 'wl_data_device@[0-9]*\.enter(' "$trace" || true) - enters_before_x11))
+stage "three drags made ($((enters_before_x11 - enters_before)) Wayland ones entered the window, $x11_enters X11 ones)"
+
+# e. "Hochladen" (Buttonsend at 7,18 of the window's top panel, 138x41; the drop panel, inside its
+# one-pixel bevel, begins 249 pixels below that top panel).
+log=$app/bildheber_log.txt
+reenter $((panel_x - 1 + 7 + 69)) $((panel_y - 1 - 249 + 18 + 20))
+xdotool click 1
+uploaded() { grep -c ': Upload File ' "$log" 2>/dev/null || true; }
+codes_on_clipboard() { on_weston timeout 1 wl-paste --no-newline 2>/dev/null | grep -c '^\[URL=https://localhost:'; }
+# The codes go to the clipboard after the last upload.
+wait_for 150 codes_on_clipboard >/dev/null || true
+stage "$(uploaded) pictures uploaded"
+was_uploaded() { grep -q ": Upload File .*$1" "$log"; }
+queued_by_drop() {  # queued_by_drop CHECK WHENCE PICTURE SOURCE
+  if was_uploaded "$3"; then
+    pass "$1 a drop $2 was queued and uploaded ($3)"
+  else
+    fail "$1 a drop $2 was not queued ($3; the source says: $(tail -1 "$scratch/$4.out"))"
+  fi
+}
+queued_by_drop c1. "from a Wayland program" Fliesen.jpg wayland
+queued_by_drop c2. "from a program whose files are ready only 2.5 s into the drag" Leuchtturm.jpg late
+if was_uploaded Sonnenuntergang.jpg; then
+  pass "c3. a drop from an X11 program on Xwayland was queued and uploaded"
+elif [ "$x11_enters" -eq 0 ] && grep -q 'XdndSelection owner' "$scratch/weston.log"; then
+  skip "c3. weston's Xwayland took the X11 program's drag (its log: XdndSelection owner) but handed no drag to Wayland windows"
+else
+  fail "c3. a drag from an X11 program entered the window $x11_enters times but nothing was queued"
+fi
+if was_uploaded bildheber_tmp.jpg; then
+  pass "b2. the clipboard picture was queued and uploaded"
+else
+  fail "b2. the clipboard picture was not uploaded"
+fi
+code_count=$(codes_on_clipboard || true)
+if [ "$(uploaded)" -gt 0 ] && [ "$code_count" -eq "$(uploaded)" ]; then
+  pass "e. the forum codes of all $code_count uploads are on the Wayland clipboard"
+else
+  fail "e. $code_count forum codes on the Wayland clipboard after $(uploaded) uploads"
+fi
+
+stage "done"
+if [ "$failures" -gt 0 ]; then
+  echo "test-wayland: $failures check(s) failed"
+  exit 1
+fi
+echo "test-wayland: all checks passed"
