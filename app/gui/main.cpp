@@ -102,7 +102,6 @@ int main(int argc, char** argv) {
     }
     start.turn.reset();
     form.FormCreate(arguments);
-    form.fitToScreen();
-    form.show();
+    form.showFittedToScreen();
     return QApplication::exec();
 }

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QWindow>
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <span>
@@ -113,23 +114,33 @@ void TForm1::FormCreate(const std::vector<std::string>& arguments) {
     controller_.start(arguments);
 }
 
-void TForm1::fitToScreen() {
+void TForm1::showFittedToScreen() {
     create();  // the native window, whose frame the platform may know already
     QMargins frame = windowHandle()->frameMargins();
     if (frame.isNull()) {
         // A window manager frames the window only once it is shown: allow for its title bar.
-        frame = QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+        frame = QMargins(0, std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight), 32), 0, 0);
     }
-    const QRect free = screen()->availableGeometry();
+    const QRect screenArea = screen()->availableGeometry();
     const Bounds wanted{x(), y(), width() + frame.left() + frame.right(),
                         height() + frame.top() + frame.bottom()};
-    const Bounds fitted =
-        fittedWindowBounds(wanted, Bounds{free.x(), free.y(), free.width(), free.height()});
+    if (QGuiApplication::platformName() == "wayland") {
+        // A Wayland client learns neither the desktop's panels nor where it is placed; a window
+        // that might not fit asks for the largest size the desktop gives: maximized.
+        constexpr int kPanelAllowance = 48;
+        const bool fits = wanted.width <= screenArea.width() &&
+                          wanted.height + kPanelAllowance <= screenArea.height();
+        fits ? show() : showMaximized();
+        return;
+    }
+    const Bounds fitted = fittedWindowBounds(
+        wanted, Bounds{screenArea.x(), screenArea.y(), screenArea.width(), screenArea.height()});
     if (fitted != wanted) {
         resize(fitted.width - frame.left() - frame.right(),
                fitted.height - frame.top() - frame.bottom());
         move(fitted.left, fitted.top);
     }
+    show();
 }
 
 bool TForm1::takeHandOver(const HandOver& handOver) {

@@ -36,9 +36,9 @@ class TForm1 : public QMainWindow, public WindowOperations, private WindowEventL
 
     // Start-up before the window is first shown; `arguments` are the command-line paths.
     void FormCreate(const std::vector<std::string>& arguments);
-    // Before the window is first shown: makes it as large as fits the free area of its screen,
-    // if the form is larger, and keeps it on that screen.
-    void fitToScreen();
+    // Shows the window for the first time, as large as fits the free area of its screen if the
+    // form is larger, and on that screen.
+    void showFittedToScreen();
 
     // Files another start handed over: queued at the next chance, and the window comes to the
     // front. False once the window is closing.

@@ -203,8 +203,7 @@ TEST_F(LayoutTest, OpensAsLargeAsFitsOnAScreenSmallerThanTheForm) {
     ASSERT_LT(free.height(), 851);
     const QPoint sendButton = button("Buttonsend")->pos();
 
-    form.fitToScreen();
-    form.show();
+    form.showFittedToScreen();
     QApplication::processEvents();
 
     EXPECT_TRUE(free.contains(form.frameGeometry())) << free.width() << "x" << free.height();
