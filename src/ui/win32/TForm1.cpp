@@ -123,6 +123,7 @@ void TForm1::FormCreate(const std::vector<std::string>& arguments) {
 }
 
 void TForm1::show(int how) {
+    form_->fitToMonitor();
     ShowWindow(window_, how);
     UpdateWindow(window_);
 }
@@ -168,6 +169,10 @@ LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_SIZE:
             form_->layOut();
+            return 0;
+        case WM_DPICHANGED:
+            form_->rescale(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            InvalidateRect(window_, nullptr, TRUE);
             return 0;
         case WM_CLOSE:
             close();
@@ -245,7 +250,7 @@ std::vector<std::string> TForm1::chooseFiles() {
 // WindowOperations
 
 void TForm1::initListView() {
-    addListColumns(controls_.list, kMainForm.listColumns);
+    form_->addListColumns(controls_.list, kMainForm.listColumns);
 }
 
 void TForm1::setExpiryHint(const std::string& hint) {
@@ -371,7 +376,8 @@ void TForm1::showError(const std::string& error) {
 PixelSize TForm1::clientSize() {
     RECT client{};
     GetClientRect(window_, &client);
-    return PixelSize{client.right, client.bottom};
+    // In the form's units, as the rules that compare it with a picture's size expect.
+    return PixelSize{form_->scale().unscaled(client.right), form_->scale().unscaled(client.bottom)};
 }
 
 PixelSize TForm1::loadPreview(const std::string& path) {
@@ -422,7 +428,8 @@ bool TForm1::paint(HDC dc, const RECT& area) {
         return false;
     }
     const Bounds placed =
-        placePreview(previewWidth_, previewHeight_, area.right, area.bottom, stretch_);
+        placePreview(form_->scale()(previewWidth_), form_->scale()(previewHeight_), area.right,
+                     area.bottom, stretch_);
     // Device-independent bitmaps hold blue, green, red, each row padded to four bytes.
     const std::size_t stride = (preview_.rowBytes() + 3) / 4 * 4;
     std::vector<std::uint8_t> bgr(stride * static_cast<std::size_t>(preview_.height));

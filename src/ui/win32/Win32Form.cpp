@@ -3,10 +3,13 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <climits>
+#include <utility>
 #include <stdexcept>
 
 #include "platform/WindowsText.h"
 #include "ui/form/DockLayout.h"
+#include "ui/form/ScreenFit.h"
 
 namespace bildheber {
 
@@ -160,14 +163,19 @@ void registerClasses() {
     (void)registered;
 }
 
-// Tahoma 8 pt, the form's font.
-OwnedFont formFont() {
-    const HDC screen = GetDC(nullptr);
-    const int height = -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72);
-    ReleaseDC(nullptr, screen);
+// Tahoma 8 pt, the form's font, at `dpi`.
+OwnedFont formFont(UINT dpi) {
+    const int height = -MulDiv(8, static_cast<int>(dpi), 72);
     return OwnedFont(CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                  DEFAULT_PITCH | FF_DONTCARE, L"Tahoma"));
+}
+
+OwnedFont italicOf(HFONT font) {
+    LOGFONTW italic{};
+    GetObjectW(font, sizeof italic, &italic);
+    italic.lfItalic = TRUE;
+    return OwnedFont(CreateFontIndirectW(&italic));
 }
 
 SIZE textExtent(HWND control, HFONT font, const std::wstring& text) {
@@ -211,14 +219,16 @@ DWORD labelStyle(Alignment alignment) {
 
 }  // namespace
 
-Win32Form::Win32Form(HWND window, const FormLayout& form) : window_(window), font_(formFont()) {
+Win32Form::Win32Form(HWND window, const FormLayout& form)
+    : window_(window), scale_(dpiScaleOf(window)), font_(formFont(scale_.dpi)) {
     registerClasses();
     SetWindowTextW(window, wide(form.caption).c_str());
     hints_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window,
                              nullptr, GetModuleHandleW(nullptr), nullptr);
     SendMessageW(hints_, TTM_SETDELAYTIME, TTDT_INITIAL, 500);
-    SendMessageW(hints_, TTM_SETMAXTIPWIDTH, 0, 400);  // lines break where the text does
+    // Lines break where the text breaks them, never for want of width.
+    SendMessageW(hints_, TTM_SETMAXTIPWIDTH, 0, SHRT_MAX);
     createMenu(form.menu);
     containers_.add(form.name, Container{window, Insets{}, {}});
     containerOrder_.emplace_back(form.name);
@@ -226,11 +236,13 @@ Win32Form::Win32Form(HWND window, const FormLayout& form) : window_(window), fon
         createControl(control, containers_.parentOf(control));
     }
     chainTabOrder(form);
-    RECT size{0, 0, form.clientWidth, form.clientHeight};
-    AdjustWindowRectEx(&size, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), TRUE,
-                       static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
-    SetWindowPos(window, nullptr, 0, 0, size.right - size.left, size.bottom - size.top,
-                 SWP_NOMOVE | SWP_NOZORDER);
+    setFonts();
+    for (const auto& [made, control] : made_) {
+        placeControl(made, *control);
+    }
+    const SIZE size = windowSizeForClient(window, scale_(form.clientWidth),
+                                          scale_(form.clientHeight), scale_.dpi);
+    SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
     layOut();
 }
 
@@ -247,7 +259,6 @@ void Win32Form::createControl(const Control& control, Container& parent) {
     const wchar_t* windowClass = kPanelClass;
     void* creationData = nullptr;
     HWND owner = parent.window;
-    Bounds bounds = control.bounds;
     if (control.tabPosition) {
         style |= WS_TABSTOP;
     }
@@ -305,12 +316,11 @@ void Win32Form::createControl(const Control& control, Container& parent) {
     }
     const HWND made = CreateWindowExW(extended, windowClass,
                                       control.kind == ControlKind::QueueList ? L"" : text.c_str(),
-                                      style, bounds.left, bounds.top, bounds.width, bounds.height,
-                                      owner, nullptr, instance, creationData);
+                                      style, 0, 0, 0, 0, owner, nullptr, instance, creationData);
     if (made == nullptr) {
         throw std::runtime_error("cannot create the control " + std::string(control.name));
     }
-    SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    made_.emplace_back(made, &control);
     if (control.kind == ControlKind::QueueList) {
         ListView_SetExtendedListViewStyle(
             made, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
@@ -321,23 +331,10 @@ void Win32Form::createControl(const Control& control, Container& parent) {
             SendMessageW(made, BM_SETCHECK, BST_CHECKED, 0);
         }
     }
-    if (control.widthFromText != WidthFromText::No) {
-        const Bounds fitted =
-            boundsFittedToText(control, textExtent(made, font_.get(), labelText(control.text)).cx);
-        MoveWindow(made, fitted.left, fitted.top, fitted.width, fitted.height, FALSE);
-    }
     if (control.textColour) {
         SetPropW(made, kTextColour,
                  reinterpret_cast<HANDLE>(
                      static_cast<std::uintptr_t>(colourOf(*control.textColour)) + 1));
-    }
-    if (control.italic) {
-        // An italic form of the form's font, owned by the form like the font itself.
-        LOGFONTW italic{};
-        GetObjectW(font_.get(), sizeof italic, &italic);
-        italic.lfItalic = TRUE;
-        italicFonts_.emplace_back(CreateFontIndirectW(&italic));
-        SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(italicFonts_.back().get()), FALSE);
     }
     EnableWindow(made, control.enabled);
     if (!control.hint.empty()) {
@@ -356,6 +353,70 @@ void Win32Form::createControl(const Control& control, Container& parent) {
         containers_.add(control.name, Container{made, padding, {}});
         containerOrder_.emplace_back(control.name);
     }
+}
+
+void Win32Form::placeControl(HWND made, const Control& control) {
+    Bounds bounds = scale_(control.bounds);
+    if (control.widthFromText != WidthFromText::No) {
+        Control scaled = control;
+        scaled.bounds = bounds;
+        bounds =
+            boundsFittedToText(scaled, textExtent(made, font_.get(), labelText(control.text)).cx);
+    }
+    MoveWindow(made, bounds.left, bounds.top, bounds.width, bounds.height, FALSE);
+}
+
+// The form's font, or an italic form of it where the table says so; the fonts are the form's.
+void Win32Form::setFonts() {
+    std::vector<OwnedFont> italics;
+    for (const auto& [made, control] : made_) {
+        HFONT font = font_.get();
+        if (control->italic) {
+            italics.push_back(italicOf(font_.get()));
+            font = italics.back().get();
+        }
+        SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    italicFonts_ = std::move(italics);  // the earlier ones are no longer in use
+}
+
+void Win32Form::fitToMonitor() {
+    RECT window{};
+    GetWindowRect(window_, &window);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    const Bounds wanted{window.left, window.top, window.right - window.left,
+                        window.bottom - window.top};
+    const Bounds fitted = fittedWindowBounds(
+        wanted, Bounds{work.left, work.top, work.right - work.left, work.bottom - work.top});
+    if (fitted != wanted) {
+        SetWindowPos(window_, nullptr, fitted.left, fitted.top, fitted.width, fitted.height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void Win32Form::rescale(UINT dpi, const RECT& suggested) {
+    const DpiScale before = scale_;
+    scale_ = DpiScale{dpi};
+    const OwnedFont earlier = std::exchange(font_, formFont(dpi));  // in use until replaced
+    setFonts();
+    for (const auto& [made, control] : made_) {
+        placeControl(made, *control);
+        if (control->kind == ControlKind::QueueList) {
+            // The user may have widened columns: each keeps its width on the new scale.
+            const HWND header = ListView_GetHeader(made);
+            for (int i = 0; i < Header_GetItemCount(header); ++i) {
+                ListView_SetColumnWidth(
+                    made, i, MulDiv(ListView_GetColumnWidth(made, i), static_cast<int>(dpi),
+                                    static_cast<int>(before.dpi)));
+            }
+        }
+    }
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    layOut();
 }
 
 void Win32Form::createMenu(std::span<const MenuItem> menu) {
@@ -379,6 +440,17 @@ void Win32Form::createMenu(std::span<const MenuItem> menu) {
 }
 
 void Win32Form::setHint(HWND control, std::string_view hint) {
+    const auto known = std::find_if(hinted_.begin(), hinted_.end(),
+                                    [control](const auto& each) { return each.first == control; });
+    if (known != hinted_.end()) {
+        known->second = hint;
+    } else {
+        hinted_.emplace_back(control, hint);
+    }
+    addHintTools(control, hint);
+}
+
+void Win32Form::addHintTools(HWND control, std::string_view hint) {
     std::wstring text = wide(hintText(hint, "\r\n"));
     // Two tools with the same text: one for the pointer messages the control gets itself, one
     // for those its parent gets in the control's place, as it does while the control is disabled
@@ -428,7 +500,7 @@ void Win32Form::layOut() {
         }
         RECT client{};
         GetClientRect(container.window, &client);
-        Insets padding = container.padding;
+        Insets padding = scale_(container.padding);
         const bool group = std::any_of(
             container.docked.begin(), container.docked.end(),
             [](const auto& child) { return child.second->kind == ControlKind::RadioItem; });
@@ -440,7 +512,7 @@ void Win32Form::layOut() {
         }
         std::vector<DockedChild> children;
         for (const auto& [child, control] : container.docked) {
-            children.push_back(DockedChild{control->dock, control->bounds.height});
+            children.push_back(DockedChild{control->dock, scale_(control->bounds.height)});
         }
         const std::vector<Bounds> placed =
             dockedBounds(client.right, client.bottom, padding, children);
@@ -449,6 +521,10 @@ void Win32Form::layOut() {
                        offset.y + placed[i].top, placed[i].width, placed[i].height, TRUE);
         }
     }
+    // The hints' places in the parents moved with the controls.
+    for (const auto& [control, hint] : hinted_) {
+        addHintTools(control, hint);
+    }
 }
 
 void setPreviewContent(HWND preview, PreviewContent* content) {
@@ -456,13 +532,13 @@ void setPreviewContent(HWND preview, PreviewContent* content) {
     InvalidateRect(preview, nullptr, TRUE);
 }
 
-void addListColumns(HWND list, std::span<const ListColumn> columns) {
+void Win32Form::addListColumns(HWND list, std::span<const ListColumn> columns) const {
     for (std::size_t i = 0; i < columns.size(); ++i) {
         std::wstring header = wide(columns[i].header);
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
         column.fmt = listFormat(columns[i].alignment);
-        column.cx = columns[i].width;
+        column.cx = scale_(columns[i].width);
         column.pszText = header.data();
         ListView_InsertColumn(list, static_cast<int>(i), &column);
     }

@@ -113,7 +113,7 @@ TEST_F(Win32FormTest, TheListIsAReportWithGridLinesAndTheTablesColumns) {
     const DWORD extended = ListView_GetExtendedListViewStyle(list);
     EXPECT_EQ(extended & (LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP),
               static_cast<DWORD>(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP));
-    addListColumns(list, kMainForm.listColumns);
+    form.addListColumns(list, kMainForm.listColumns);
     EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(list)), 6);
     EXPECT_EQ(ListView_GetColumnWidth(list, 0), 300);
     EXPECT_EQ(ListView_GetColumnWidth(list, 5), 0);  // the forum code column starts closed
