@@ -5,7 +5,9 @@
 #      included) to the local image host: every request body is the same byte for byte, apart
 #      from the time in the multipart boundary;
 #   3. bildheber.exe, started with two photos, uploads them on a click of "Hochladen": its log
-#      beside it has both, and the clipboard holds both codes.
+#      beside it has both, and the clipboard holds both codes;
+#   4. the window at 96, 120, 144 and 192 DPI on a screen with room for it, and at 144 DPI on
+#      one without: its size, every text inside its control, a real click on "Hochladen".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -109,3 +111,29 @@ clipboard=$(xclip -o -selection clipboard 2>/dev/null || true)
   fail "the clipboard does not hold both codes: $clipboard"
 /usr/lib/wine/wineserver64 -k 2>/dev/null || true  # the window and Wine with it
 echo "test-windows: bildheber.exe uploaded two photos on a click of \"Hochladen\"; both codes on the clipboard"
+
+# 4. The window at other DPIs (Wine's LogPixels), each test in a process of its own, as CTest runs
+# them. A 3840x2160 screen has room for the form at 192 DPI; the first screen has none at 144.
+set_dpi() {
+  "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+}
+trap 'set_dpi 96; kill "${image_host_pid:-}" "${xvfb:-}" "${xvfb_large:-}" 2>/dev/null || true; [ -n "${KEEP_SCRATCH:-}" ] || rm -rf "$scratch"' EXIT
+Xvfb ":$((number + 1))" -screen 0 3840x2160x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_large=$!
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$((number + 1))" ] && break; sleep 0.1; done
+/usr/lib/wine/wineserver64 -p  # one Wine server for all of them
+dpi_tests=(TheClientAreaIsTheFormScaledByTheDpiOrAsMuchAsFits EveryTextFitsItsControl
+  AClickOnHochladenWhereTheScaledFormPutsItUploads)
+for run in ":$((number + 1)) 96" ":$((number + 1)) 120" ":$((number + 1)) 144" \
+  ":$((number + 1)) 192" ":$number 144"; do
+  read -r screen dpi <<<"$run"
+  set_dpi "$dpi"
+  for name in "${dpi_tests[@]}"; do
+    DISPLAY=$screen "$wine" build-windows/tests/bildheber_tests.exe \
+      --gtest_filter="Win32DpiTest.$name" >"$scratch/dpi.log" 2>&1 ||
+      { cat "$scratch/dpi.log" >&2; fail "$name at $dpi DPI on $screen"; }
+  done
+done
+set_dpi 96
+/usr/lib/wine/wineserver64 -k 2>/dev/null || true
+echo "test-windows: the window's size, texts and a click on \"Hochladen\" are right at 96, 120, 144 and 192 DPI"

@@ -18,7 +18,8 @@ using AdjustWindowRectExForDpiFunction = BOOL WINAPI(LPRECT, DWORD, BOOL, DWORD,
 }  // namespace
 
 DpiScale dpiScaleOf(HWND window) {
-    static auto* const dpiForWindow = newerUser32Function<GetDpiForWindowFunction>("GetDpiForWindow");
+    static auto* const dpiForWindow =
+        newerUser32Function<GetDpiForWindowFunction>("GetDpiForWindow");
     if (dpiForWindow != nullptr) {
         if (const UINT dpi = dpiForWindow(window); dpi != 0) {
             return DpiScale{dpi};

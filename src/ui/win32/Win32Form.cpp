@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/WindowsText.h"
 #include "ui/form/DockLayout.h"
@@ -409,8 +409,9 @@ void Win32Form::rescale(UINT dpi, const RECT& suggested) {
             const HWND header = ListView_GetHeader(made);
             for (int i = 0; i < Header_GetItemCount(header); ++i) {
                 ListView_SetColumnWidth(
-                    made, i, MulDiv(ListView_GetColumnWidth(made, i), static_cast<int>(dpi),
-                                    static_cast<int>(before.dpi)));
+                    made, i,
+                    MulDiv(ListView_GetColumnWidth(made, i), static_cast<int>(dpi),
+                           static_cast<int>(before.dpi)));
             }
         }
     }

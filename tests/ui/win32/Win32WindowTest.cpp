@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "support/FakePlatform.h"
 #include "support/TempDir.h"
 #include "support/TestPictures.h"
+#include "ui/win32/DpiScale.h"
 
 namespace bildheber {
 namespace {
@@ -281,6 +283,122 @@ TEST(Win32WindowExchangeTest, TheWindowPaintsDuringAnExchangeAndADropMadeThenWai
     EXPECT_EQ(form.job().queue()[1].path, utf8PathOf(late));
     // not part of the run that was going on
     EXPECT_EQ(form.job().queue()[1].state, EntryState::Queued);
+}
+
+// The window at the DPI of its monitor: tools/test-windows.sh runs these at 96, 120, 144 and
+// 192 DPI (Wine's LogPixels).
+class Win32DpiTest : public Win32WindowTest {
+  protected:
+    DpiScale scale = dpiScaleOf(form.window());
+
+    // The text's size in the control's own font.
+    static SIZE extentOf(HWND control) {
+        const std::wstring text = textOf(control);
+        const HDC dc = GetDC(control);
+        const HGDIOBJ previous =
+            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        SelectObject(dc, previous);
+        ReleaseDC(control, dc);
+        return size;
+    }
+};
+
+// The client area is the form's 802 x 851 at the window's DPI where the monitor's work area has
+// room for it; where it has not, the window takes the work area's height (and width) and the
+// controls keep their scaled places.
+TEST_F(Win32DpiTest, TheClientAreaIsTheFormScaledByTheDpiOrAsMuchAsFits) {
+    RecordProperty("dpi", static_cast<int>(scale.dpi));
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(form.window(), MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    const SIZE wanted = windowSizeForClient(form.window(), scale(802), scale(851), scale.dpi);
+    RECT window{};
+    GetWindowRect(form.window(), &window);
+    RECT client{};
+    GetClientRect(form.window(), &client);
+
+    if (wanted.cx <= work.right - work.left && wanted.cy <= work.bottom - work.top) {
+        EXPECT_EQ(client.right, scale(802));
+        EXPECT_EQ(client.bottom, scale(851));
+    } else {
+        EXPECT_EQ(window.bottom - window.top, std::min<LONG>(wanted.cy, work.bottom - work.top));
+    }
+    EXPECT_TRUE(window.left >= work.left && window.top >= work.top && window.right <= work.right &&
+                window.bottom <= work.bottom)
+        << "the window lies on its monitor's work area";
+    const HWND send = childWithText(form.window(), L"Hochladen");
+    ASSERT_NE(send, nullptr);
+    RECT place{};
+    GetWindowRect(send, &place);
+    MapWindowPoints(nullptr, form.window(), reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ(place.left, scale(7));  // the control panel keeps its place
+    EXPECT_EQ(place.right - place.left, scale(138));
+}
+
+// Every label, button, choice and frame shows its whole text at this DPI: the text's extent in
+// the control's font lies inside the control (with the room a button's edge, a choice's circle
+// and a frame's corners take).
+TEST_F(Win32DpiTest, EveryTextFitsItsControl) {
+    form.FormCreate({});
+    std::vector<HWND> controls;
+    EnumChildWindows(
+        form.window(),
+        [](HWND child, LPARAM found) {
+            reinterpret_cast<std::vector<HWND>*>(found)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&controls));
+    int measured = 0;
+    for (const HWND control : controls) {
+        const std::wstring kind = classOf(control);
+        const std::wstring text = textOf(control);
+        if ((kind != WC_BUTTONW && kind != WC_STATICW) || text.empty() ||
+            text.ends_with(L"_log.txt")) {  // a path shows its end where it is too long
+            continue;
+        }
+        RECT place{};
+        GetClientRect(control, &place);
+        const SIZE extent = extentOf(control);
+        const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK;
+        int room = 0;  // what the control's own parts take of its width
+        if (kind == WC_BUTTONW && style == BS_AUTORADIOBUTTON) {
+            room = scale(13 + 4);  // the circle and the gap after it
+        } else if (kind == WC_BUTTONW && style == BS_GROUPBOX) {
+            room = scale(2 * 8);  // the frame's corners
+        } else if (kind == WC_BUTTONW) {
+            room = scale(2 * 3);  // the button's edges
+        }
+        EXPECT_LE(extent.cx + room, place.right) << std::string(text.begin(), text.end());
+        EXPECT_LE(extent.cy, place.bottom) << std::string(text.begin(), text.end());
+        ++measured;
+    }
+    EXPECT_GE(measured, 10);  // the enumeration found the form's controls
+}
+
+TEST_F(Win32DpiTest, AClickOnHochladenWhereTheScaledFormPutsItUploads) {
+    const auto photo = folder.path() / "a.jpg";
+    test::writeJpegFile(photo, 640, 480);
+    form.FormCreate({utf8PathOf(photo)});
+    SetForegroundWindow(form.window());
+    const HWND button = childWithText(form.window(), L"Hochladen");
+    ASSERT_NE(button, nullptr);
+    RECT place{};
+    GetWindowRect(button, &place);
+    SetCursorPos((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+    INPUT click[2]{};
+    click[0].type = click[1].type = INPUT_MOUSE;
+    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, click, sizeof(INPUT));
+    for (int i = 0; i < 200 && sent.empty(); ++i) {
+        form.processPendingEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
+    EXPECT_EQ(sent, std::vector<std::string>{utf8PathOf(photo)});
 }
 
 }  // namespace
