@@ -200,12 +200,18 @@ stage "three drags made ($((enters_before_x11 - enters_before)) Wayland ones ent
 # e. "Hochladen" (Buttonsend at 7,18 of the window's top panel, 138x41; the drop panel, inside its
 # one-pixel bevel, begins 249 pixels below that top panel).
 log=$app/bildheber_log.txt
+# The window's clipboard offers so far, and whether there are more than $1 now.
+selections() { grep -c -- '-> wl_data_device@[0-9]*\.set_selection(' "$trace" || true; }
+offered_since() { [ "$(selections)" -gt "$1" ]; }
+selections_before=$(selections)
 reenter $((panel_x - 1 + 7 + 69)) $((panel_y - 1 - 249 + 18 + 20))
 xdotool click 1
 uploaded() { grep -c ': Upload File ' "$log" 2>/dev/null || true; }
 codes_on_clipboard() { on_weston timeout 1 wl-paste --no-newline 2>/dev/null | grep -c '^\[URL=https://localhost:'; }
-# The codes go to the clipboard after the last upload.
-wait_for 150 codes_on_clipboard >/dev/null || true
+# The codes go to the clipboard after the last upload. wl-paste takes the keyboard focus for a
+# moment (and weston does not hand it back), so the clipboard is read only once the window has
+# offered it: read during the run, the window would end it without the focus and rightly wait.
+wait_for 200 offered_since "$selections_before" || true
 stage "$(uploaded) pictures uploaded"
 was_uploaded() { grep -q ": Upload File .*$1" "$log"; }
 queued_by_drop() {  # queued_by_drop CHECK WHENCE PICTURE SOURCE
