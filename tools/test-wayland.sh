@@ -8,7 +8,9 @@
 #      program may deliver them), and from an X11 program on Xwayland;
 #   d. the window's size on a 1280x800 output, and whether all of it is on screen;
 #   e. "Hochladen" uploads what b and c queued (to the local image host) and the forum codes
-#      land on the Wayland clipboard.
+#      land on the Wayland clipboard;
+#   f. a run that ends while another Wayland program has the keyboard focus leaves the clipboard
+#      alone, and a click on the window then puts the forum codes on it.
 # Each check prints PASS or FAIL (SKIP where this compositor cannot do what it needs); the
 # script exits 1 when one fails. Set BILDHEBER_KEEP=1 to keep the scratch folder (traces, logs).
 set -euo pipefail
@@ -200,12 +202,18 @@ stage "three drags made ($((enters_before_x11 - enters_before)) Wayland ones ent
 # e. "Hochladen" (Buttonsend at 7,18 of the window's top panel, 138x41; the drop panel, inside its
 # one-pixel bevel, begins 249 pixels below that top panel).
 log=$app/bildheber_log.txt
+# The window's clipboard offers so far, and whether there are more than $1 now.
+selections() { grep -c -- '-> wl_data_device@[0-9]*\.set_selection(' "$trace" || true; }
+offered_since() { [ "$(selections)" -gt "$1" ]; }
+selections_before=$(selections)
 reenter $((panel_x - 1 + 7 + 69)) $((panel_y - 1 - 249 + 18 + 20))
 xdotool click 1
 uploaded() { grep -c ': Upload File ' "$log" 2>/dev/null || true; }
 codes_on_clipboard() { on_weston timeout 1 wl-paste --no-newline 2>/dev/null | grep -c '^\[URL=https://localhost:'; }
-# The codes go to the clipboard after the last upload.
-wait_for 150 codes_on_clipboard >/dev/null || true
+# The codes go to the clipboard after the last upload. wl-paste takes the keyboard focus for a
+# moment (and weston does not hand it back), so the clipboard is read only once the window has
+# offered it: read during the run, the window would end it without the focus and rightly wait.
+wait_for 200 offered_since "$selections_before" || true
 stage "$(uploaded) pictures uploaded"
 was_uploaded() { grep -q ": Upload File .*$1" "$log"; }
 queued_by_drop() {  # queued_by_drop CHECK WHENCE PICTURE SOURCE
@@ -234,6 +242,86 @@ if [ "$(uploaded)" -gt 0 ] && [ "$code_count" -eq "$(uploaded)" ]; then
   pass "e. the forum codes of all $code_count uploads are on the Wayland clipboard"
 else
   fail "e. $code_count forum codes on the Wayland clipboard after $(uploaded) uploads"
+fi
+
+# f. A run that ends while another Wayland program has the keyboard focus. mutter and KWin ignore
+# a clipboard request from a window without it (weston would take it), so the window must leave
+# the clipboard alone then, and copy the codes once it is clicked. The image host, started anew
+# on its port, answers after 3 s: time to click into the other program's window meanwhile.
+kill "$image_host_pid"
+wait "$image_host_pid" 2>/dev/null || true
+start_image_host "$scratch/imghost" "$scratch/imghost-slow.log" --listen "127.0.0.1:$image_host_port" \
+  --reply-delay 3
+uploads_before=$(uploaded)
+drop_from again Leuchtturm.jpg "${wayland_source[@]}"
+marker="Bildheber test marker $RANDOM"
+on_weston wl-copy --foreground "$marker" &
+pids+=($!)
+clipboard_text() { on_weston timeout 1 wl-paste --no-newline 2>/dev/null; }
+holds_marker() { [ "$(clipboard_text)" = "$marker" ]; }
+wait_for 30 holds_marker || true
+# What the window heard of the focus and did with the clipboard, for a failure's report.
+focus_trace() {
+  grep -o -e 'wl_keyboard@[0-9]*\.\(enter\|leave\)([0-9]*, wl_surface@[0-9]*' \
+    -e '-> wl_data_device@[0-9]*\.set_selection([^)]*)' "$trace" | tail -6 | sed '/wl_keyboard/s/$/)/' | paste -sd ' '
+}
+selections_before=$(selections)
+reenter $((panel_x - 1 + 7 + 69)) $((panel_y - 1 - 249 + 18 + 20))
+xdotool click 1
+# The other program: a magenta window that takes no drag, only the focus when clicked.
+env "${wayland_source[@]}" build/tests/bildheber-drag-source >"$scratch/other.out" 2>"$scratch/other.err" &
+pids+=($!)
+other_clicked=no
+if wait_for 50 grep -q ready "$scratch/other.out" && wait_for 30 find_colour ff00ff >/dev/null; then
+  read -r other_x other_y <<<"$(find_colour ff00ff --inside)"
+  reenter "$other_x" "$other_y"
+  xdotool click 1
+  other_clicked=yes
+fi
+ended_before_click=$([ "$(uploaded)" -gt "$uploads_before" ] && echo yes || echo no)
+stage "clicked into another program's window during the upload"
+run_logged() { [ "$(uploaded)" -gt "$uploads_before" ]; }
+wait_for 150 run_logged || true
+sleep 1  # the run ends right after the last log entry
+last_focus_event=$(grep -o 'wl_keyboard@[0-9]*\.\(enter\|leave\)(' "$trace" | tail -1 | sed 's/.*\.\(.*\)(/\1/')
+uploads_in_run=$(($(uploaded) - uploads_before))
+selections_unfocused=$(($(selections) - selections_before))
+held=$(clipboard_text || true)
+stage "the run ended ($uploads_in_run uploaded, $selections_unfocused clipboard offers)"
+if [ "$other_clicked" = no ]; then
+  fail "f1. the other program's window did not show: $(cat "$scratch/other.err")"
+elif [ "$ended_before_click" = yes ]; then
+  fail "f1. the upload ended before the click into the other program's window (too slow a machine?)"
+elif [ "$last_focus_event" != leave ]; then
+  fail "f1. the window still had the keyboard focus when the run ended (trace: $(focus_trace))"
+elif [ "$uploads_in_run" -ne 1 ]; then
+  fail "f1. $uploads_in_run uploads in the run while another program had the focus (the drop: $(tail -1 "$scratch/again.out"))"
+elif [ "$held" = "$marker" ] && [ "$selections_unfocused" -eq 0 ]; then
+  pass "f1. a run that ended while another program had the focus left the clipboard alone"
+else
+  fail "f1. the clipboard holds \"$(head -c 80 <<<"$held")\" and the window offered it $selections_unfocused times after losing the focus (trace: $(focus_trace))"
+fi
+# A click on the window's status line (Label1, 168,31 of the top panel, 13 high), where the other
+# program's window does not cover it.
+read -r other_left other_top other_width other_height <<<"$(find_colour ff00ff || echo -1 -1 0 0)"
+status_y=$((panel_y - 1 - 249 + 31 + 6))
+covered() {  # covered X Y: whether X,Y is on the other program's window or 10 pixels around it
+  [ "$1" -ge $((other_left - 10)) ] && [ "$1" -lt $((other_left + other_width + 10)) ] &&
+    [ "$2" -ge $((other_top - 10)) ] && [ "$2" -lt $((other_top + other_height + 10)) ]
+}
+for status_x in $((panel_x - 1 + 300)) $((panel_x - 1 + 700)) $((panel_x - 1 + 1100)); do
+  covered "$status_x" "$status_y" || break
+done
+selections_before=$(selections)
+reenter "$status_x" "$status_y"
+xdotool click 1
+wait_for 50 offered_since "$selections_before" || true
+code_count=$(codes_on_clipboard || true)
+stage "clicked on the window's status line"
+if [ "$code_count" -gt 0 ] && [ "$code_count" -eq "$(uploaded)" ]; then
+  pass "f2. a click on the window then put the forum codes of all $code_count uploads on the clipboard"
+else
+  fail "f2. $code_count forum codes on the clipboard after a click on the window, $(uploaded) uploads (trace: $(focus_trace))"
 fi
 
 stage "done"

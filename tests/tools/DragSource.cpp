@@ -1,8 +1,9 @@
 // A drag source for tools/test-wayland.sh: a magenta window that starts a drag
 // of the files named on its command line (text/uri-list; copy, move or link offered, as a file
 // manager offers them) when the mouse is pressed on it, and prints how the drag ended.
-// Usage: bildheber-drag-source [--late MS] FILE...
+// Usage: bildheber-drag-source [--late MS] [FILE...]
 // --late: the files are ready only MS milliseconds after the drag started.
+// Without FILE it starts no drag: a window of another program that a click gives the focus.
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDrag>
@@ -62,7 +63,7 @@ class DragSource : public QWidget {
 
   protected:
     void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton) {
+        if (event->button() != Qt::LeftButton || files_.isEmpty()) {
             return;
         }
         auto* data = new LateUrls(lateMs_);  // owned by the drag
