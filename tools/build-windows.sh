@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows programs on Debian 12 (run as root): installs mingw-w64 and Wine,
+# Cross-builds the Windows programs on Debian 12 (run as root): installs mingw-w64, Wine and wixl,
 # builds the pinned Windows libraries once into their cache (tools/windows/build-deps.sh), then
 # the project in build-windows/. Leaves build-windows/package/ (bildheber-cli.exe, needing only
-# the DLLs Windows has) and build-windows/bildheber-windows.zip.
+# the DLLs Windows has), build-windows/bildheber-windows.zip and the per-user installer
+# build-windows/bildheber-<version>.msi (tools/windows/make-msi.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,7 +15,7 @@ cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=tools/windows/mingw-
 cmake --build build-windows
 
 package=build-windows/package
-rm -rf "$package" build-windows/bildheber-windows.zip
+rm -rf "$package" build-windows/bildheber-windows.zip build-windows/bildheber-*.msi
 mkdir -p "$package"
 for program in build-windows/app/*.exe; do
   x86_64-w64-mingw32-strip -o "$package/$(basename "$program")" "$program"
@@ -32,4 +33,8 @@ for program in "$package"/*.exe; do
   done
 done
 (cd "$package" && cmake -E tar cf ../bildheber-windows.zip --format=zip -- *)
-echo "build-windows: $package ($(ls "$package" | tr '\n' ' ')) and build-windows/bildheber-windows.zip"
+# The project's version, as bildheber-cli --version prints it.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
+msi=build-windows/bildheber-$version.msi
+bash tools/windows/make-msi.sh "$package" "$version" "$msi"
+echo "build-windows: $package ($(ls "$package" | tr '\n' ' ')), build-windows/bildheber-windows.zip and $msi"

@@ -6,7 +6,11 @@
 #      from the time in the multipart boundary;
 #   3. bildheber.exe, started with two photos, uploads them on a click of "Hochladen": its log
 #      beside it has both, and the clipboard holds both codes;
-#   4. the window at 96, 120, 144 and 192 DPI on a screen with room for it, and at 144 DPI on
+#   4. the MSI installs for the user without asking for more (files, shortcuts, "Öffnen mit",
+#      "Apps & Features"), the installed programs upload and keep their logs beside them, a newer
+#      MSI replaces it, an older one refuses, and the uninstall removes all it installed but the
+#      logs;
+#   5. the window at 96, 120, 144 and 192 DPI on a screen with room for it, and at 144 DPI on
 #      one without: its size, every text inside its control, a real click on "Hochladen".
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +22,13 @@ wine=/usr/lib/wine/wine64
 
 scratch=$(mktemp -d)
 source tools/imghost/start.sh
-trap 'kill "${image_host_pid:-}" "${xvfb:-}" 2>/dev/null || true; [ -n "${KEEP_SCRATCH:-}" ] || rm -rf "$scratch"' EXIT
+wineserver=/usr/lib/wine/wineserver64
+msi_prefix=
+dpi_prefix=
+trap 'kill "${image_host_pid:-}" "${xvfb:-}" "${xvfb_large:-}" 2>/dev/null || true
+  [ -z "$msi_prefix" ] || WINEPREFIX=$msi_prefix "$wineserver" -k 2>/dev/null || true
+  [ -z "$dpi_prefix" ] || WINEPREFIX=$dpi_prefix "$wineserver" -k 2>/dev/null || true
+  [ -n "${KEEP_SCRATCH:-}" ] || rm -rf "$scratch"' EXIT
 
 # Windows need a display even under Wine: a virtual X server of our own; xdotool clicks, xclip
 # reads the clipboard Wine shares with X.
@@ -91,49 +101,161 @@ start_image_host "$scratch/window-host" "$scratch/window-host.log"
   SSL_CERT_FILE=$scratch/window-host/localhost-cert.pem BILDHEBER_SERVER=localhost:$image_host_port \
     "$wine" bildheber.exe "$("$wine" winepath -w "$window_dir/Fliesen.jpg" 2>/dev/null)" \
     "$("$wine" winepath -w "$window_dir/Leuchtturm.jpg" 2>/dev/null)" >"$scratch/window.out" 2>&1) &
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^Bildheber$' 2>/dev/null | head -1) && [ -n "$window" ] && break
-  sleep 0.2
-done
-[ -n "$window" ] || fail "the window did not appear"
-sleep 1
-# "Hochladen": the X window is the client area below the menu bar's 19 pixels.
-xdotool mousemove --window "$window" 76 57 click 1
-log=$window_dir/bildheber_log.txt
-for _ in $(seq 150); do
-  [ "$(grep -c ': Upload File ' "$log" 2>/dev/null)" = 2 ] && break
-  sleep 0.2
-done
-[ "$(grep -c ': Upload File ' "$log" 2>/dev/null)" = 2 ] || fail "the window's log has not both uploads"
+# wait_for_window: sets window to the X window titled "Bildheber" once one shows.
+wait_for_window() {
+  window=
+  for _ in $(seq 100); do
+    window=$(xdotool search --name '^Bildheber$' 2>/dev/null | head -1) && [ -n "$window" ] && break
+    sleep 0.2
+  done
+  [ -n "$window" ] || fail "the window did not appear"
+  sleep 1
+}
+# upload_in_window LOG COUNT: clicks "Hochladen" in $window and waits for COUNT uploads in LOG.
+upload_in_window() {
+  local log=$1 count=$2
+  # "Hochladen": the X window is the client area below the menu bar's 19 pixels.
+  xdotool mousemove --window "$window" 76 57 click 1
+  for _ in $(seq 150); do
+    [ "$(grep -c ': Upload File ' "$log" 2>/dev/null)" = "$count" ] && return 0
+    sleep 0.2
+  done
+  fail "the window's log $log has not $count uploads"
+}
+wait_for_window
+upload_in_window "$window_dir/bildheber_log.txt" 2
 clipboard=$(xclip -o -selection clipboard 2>/dev/null || true)
 [ "$(grep -c '^\[URL=https://localhost:[0-9]*/imghost/p/.*\[/URL\]$' <<<"$clipboard")" = 2 ] ||
   fail "the clipboard does not hold both codes: $clipboard"
-/usr/lib/wine/wineserver64 -k 2>/dev/null || true  # the window and Wine with it
+"$wineserver" -k 2>/dev/null || true  # the window and Wine with it
 echo "test-windows: bildheber.exe uploaded two photos on a click of \"Hochladen\"; both codes on the clipboard"
 
-# 4. The window at other DPIs (Wine's LogPixels), each test in a process of its own, as CTest runs
-# them. A 3840x2160 screen has room for the form at 192 DPI; the first screen has none at 144.
-set_dpi() {
-  "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+# 4. The MSI, in a copy of the Wine prefix: a run that stops half-way leaves nothing installed
+# where the other tests run. msiexec runs as Wine's user (the Unix user); Wine enforces no
+# administrator's rights, so the package's per-user flags are checked in its tables first.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
+msi=build-windows/bildheber-$version.msi
+[ -f "$msi" ] || fail "no $msi; run tools/build-windows.sh"
+publisher=$(sed -n 's/^set(CPACK_PACKAGE_VENDOR \(.*\))$/\1/p' app/package/Package.cmake)
+python3 tools/windows/msi_checks.py package "$msi" "$version" "$publisher" ||
+  fail "$msi breaks the rules of a per-user package"
+msi_prefix=$scratch/msi-wine
+cp -a "$WINEPREFIX" "$msi_prefix"
+msi_wine() { WINEPREFIX=$msi_prefix "$wine" "$@"; }
+WINEPREFIX=$msi_prefix "$wineserver" -p
+windows_path() { msi_wine winepath -w "$1" 2>/dev/null; }
+profile=$msi_prefix/drive_c/users/$(id -un)
+install_dir=$profile/AppData/Local/Programs/Bildheber
+install_win="C:\\users\\$(id -un)\\AppData\\Local\\Programs\\Bildheber"
+start_menu_lnk="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Bildheber.lnk"
+send_to_lnk=$profile/AppData/Roaming/Microsoft/Windows/SendTo/Bildheber.lnk
+classes='HKCU\Software\Classes'
+keys=("$classes\Applications\bildheber.exe" "$classes\.jpg\OpenWithList\bildheber.exe"
+  "$classes\.jpeg\OpenWithList\bildheber.exe" "HKCU\Software\\$publisher\Bildheber")
+# arp_versions: the versions of "Bildheber" in "Apps & Features" (Wine keeps them under HKLM).
+arp_versions() {
+  local root
+  for root in HKCU HKLM; do
+    msi_wine reg query "$root\Software\Microsoft\Windows\CurrentVersion\Uninstall" /s 2>/dev/null |
+      tr -d '\r' | awk -v publisher="$publisher" '
+        /^HKEY_/ { if (name == "Bildheber" && by == publisher) print version; name = by = version = "" }
+        $1 == "DisplayName" { name = $3 } $1 == "Publisher" { by = $3 } $1 == "DisplayVersion" { version = $3 }
+        END { if (name == "Bildheber" && by == publisher) print version }'
+  done
 }
-trap 'set_dpi 96; kill "${image_host_pid:-}" "${xvfb:-}" "${xvfb_large:-}" 2>/dev/null || true; [ -n "${KEEP_SCRATCH:-}" ] || rm -rf "$scratch"' EXIT
+msiexec() { # msiexec OPTION MSI: quiet, with a verbose log of its own
+  msi_wine msiexec "$1" "$(windows_path "$2")" /qn /l*v "$(windows_path "$scratch/msiexec-$(basename "$2").log")"
+}
+
+msiexec /i "$msi" || fail "msiexec /i $msi failed (log: $scratch/msiexec-$(basename "$msi").log)"
+for program in build-windows/package/*; do
+  cmp -s "$program" "$install_dir/$(basename "$program")" || fail "$(basename "$program") is not installed in $install_dir"
+done
+for lnk in "$start_menu_lnk" "$send_to_lnk"; do
+  [ "$(python3 tools/windows/msi_checks.py shortcut "$lnk")" = "$install_win\bildheber.exe"$'\n'"$install_win\\" ] ||
+    fail "$lnk does not start $install_win\bildheber.exe in its folder"
+done
+command=$(msi_wine reg query "${keys[0]}\shell\open\command" /ve | tr -d '\r')
+grep -qF "REG_SZ    \"$install_win\bildheber.exe\" \"%1\"" <<<"$command" || fail "open command: $command"
+types=$(msi_wine reg query "${keys[0]}\SupportedTypes" | tr -d '\r')
+grep -q '^ *\.jpg *REG_SZ' <<<"$types" && grep -q '^ *\.jpeg *REG_SZ' <<<"$types" || fail "supported types: $types"
+for key in "${keys[@]}"; do
+  msi_wine reg query "$key" >/dev/null 2>&1 || fail "no $key"
+done
+[ "$(arp_versions)" = "$version" ] || fail "\"Apps & Features\" shows Bildheber $(arp_versions), not once $version"
+
+# The installed programs: bildheber-cli.exe uploads and logs beside itself.
+[ "$(msi_wine "$install_win\bildheber-cli.exe" --version | tr -d '\r')" = "bildheber-cli $version" ] ||
+  fail "the installed bildheber-cli.exe is not version $version"
+upload installed env WINEPREFIX="$msi_prefix" "$wine" "$install_win\bildheber-cli.exe" \
+  "$(windows_path "$photos/Fliesen.jpg")" "$(windows_path "$photos/Ωmega.jpg")"
+[ "$(grep -c '^\[URL=' "$scratch/installed.codes")" = 2 ] || fail "the installed bildheber-cli.exe printed no two codes"
+[ "$(grep -c ': Upload File ' "$install_dir/bildheber-cli_log.txt" 2>/dev/null)" = 2 ] ||
+  fail "bildheber-cli.exe did not log beside itself in $install_dir"
+
+# The window, started as the Start menu's shortcut starts it, with two photos; then as Explorer
+# starts it for one more ("Öffnen mit"): that start hands its photo to the window and ends.
+start_target=$(python3 tools/windows/msi_checks.py shortcut "$start_menu_lnk" | head -1)
+start_image_host "$scratch/msi-window-host" "$scratch/msi-window-host.log"
+export SSL_CERT_FILE=$scratch/msi-window-host/localhost-cert.pem BILDHEBER_SERVER=localhost:$image_host_port
+(cd "$install_dir" && msi_wine "$start_target" "$(windows_path "$photos/Fliesen.jpg")" \
+  "$(windows_path "$photos/Leuchtturm.jpg")" >"$scratch/msi-window.out" 2>&1) &
+wait_for_window
+(cd "$install_dir" && timeout 60 env WINEPREFIX="$msi_prefix" "$wine" "$start_target" \
+  "$(windows_path "$photos/Über die Brücke.jpg")") ||
+  fail "the second start of the installed bildheber.exe failed"
+[ "$(xdotool search --name '^Bildheber$' | wc -l)" = 1 ] || fail "the second start opened a window of its own"
+[ -e "$install_dir/bildheber_window.lock" ] || fail "the installed window holds no claim in $install_dir"
+upload_in_window "$install_dir/bildheber_log.txt" 3
+unset SSL_CERT_FILE BILDHEBER_SERVER
+kill "$image_host_pid"
+WINEPREFIX=$msi_prefix "$wineserver" -k 2>/dev/null || true
+WINEPREFIX=$msi_prefix "$wineserver" -p
+logs=$(cd "$install_dir" && sha256sum bildheber_log.txt bildheber-cli_log.txt)
+
+# A newer package replaces the installed one; an older one then refuses to install.
+newer=$(awk -F. 'BEGIN { OFS = "." } { $NF += 1; print }' <<<"$version")
+bash tools/windows/make-msi.sh build-windows/package "$newer" "$scratch/bildheber-$newer.msi"
+msiexec /i "$scratch/bildheber-$newer.msi" || fail "the upgrade to $newer failed"
+[ "$(arp_versions)" = "$newer" ] || fail "after the upgrade \"Apps & Features\" shows $(arp_versions | tr '\n' ' ')"
+[ -f "$install_dir/bildheber.exe" ] || fail "the upgrade left no bildheber.exe"
+! msiexec /i "$msi" || fail "$msi installed over the newer $newer"
+[ "$(arp_versions)" = "$newer" ] || fail "after the downgrade \"Apps & Features\" shows $(arp_versions | tr '\n' ' ')"
+
+# The uninstall takes programs, shortcuts and keys, and leaves the logs as they were.
+msiexec /x "$scratch/bildheber-$newer.msi" || fail "msiexec /x failed"
+for gone in "$install_dir/bildheber.exe" "$install_dir/bildheber-cli.exe" "$start_menu_lnk" "$send_to_lnk"; do
+  [ ! -e "$gone" ] || fail "the uninstall left $gone"
+done
+for key in "${keys[@]}"; do
+  ! msi_wine reg query "$key" >/dev/null 2>&1 || fail "the uninstall left $key"
+done
+[ -z "$(arp_versions)" ] || fail "\"Apps & Features\" still shows Bildheber"
+[ "$(cd "$install_dir" && sha256sum bildheber_log.txt bildheber-cli_log.txt)" = "$logs" ] ||
+  fail "the uninstall changed or removed the logs in $install_dir"
+echo "test-windows: $msi installs for the user, uploads, upgrades to $newer, refuses the downgrade and uninstalls; the logs stay"
+
+# 5. The window at other DPIs (Wine's LogPixels), each test in a process of its own, as CTest runs
+# them, in a copy of the Wine prefix whose DPI is changed. A 3840x2160 screen has room for the
+# form at 192 DPI; the first screen has none at 144.
+dpi_prefix=$scratch/dpi-prefix
+cp -a "$WINEPREFIX" "$dpi_prefix"
+dpi_wine() { WINEPREFIX=$dpi_prefix "$wine" "$@"; }
+WINEPREFIX=$dpi_prefix "$wineserver" -p  # one Wine server for all of them
 Xvfb ":$((number + 1))" -screen 0 3840x2160x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_large=$!
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$((number + 1))" ] && break; sleep 0.1; done
-/usr/lib/wine/wineserver64 -p  # one Wine server for all of them
 dpi_tests=(TheClientAreaIsTheFormScaledByTheDpiOrAsMuchAsFits EveryTextFitsItsControl
   AClickOnHochladenWhereTheScaledFormPutsItUploads)
 for run in ":$((number + 1)) 96" ":$((number + 1)) 120" ":$((number + 1)) 144" \
   ":$((number + 1)) 192" ":$number 144"; do
   read -r screen dpi <<<"$run"
-  set_dpi "$dpi"
+  dpi_wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   for name in "${dpi_tests[@]}"; do
-    DISPLAY=$screen "$wine" build-windows/tests/bildheber_tests.exe \
+    DISPLAY=$screen dpi_wine build-windows/tests/bildheber_tests.exe \
       --gtest_filter="Win32DpiTest.$name" >"$scratch/dpi.log" 2>&1 ||
       { cat "$scratch/dpi.log" >&2; fail "$name at $dpi DPI on $screen"; }
   done
 done
-set_dpi 96
-/usr/lib/wine/wineserver64 -k 2>/dev/null || true
+WINEPREFIX=$dpi_prefix "$wineserver" -k 2>/dev/null || true
 echo "test-windows: the window's size, texts and a click on \"Hochladen\" are right at 96, 120, 144 and 192 DPI"

@@ -9,7 +9,8 @@ start_image_host() {
   image_host_pid=$!
   image_host_port=
   for _ in $(seq 100); do
-    image_host_port=$(sed -n 's|^listening on https://127.0.0.1:\([0-9]*\)$|\1|p' "$log")
+    # The host's shell may not have made its log yet.
+    image_host_port=$(sed -n 's|^listening on https://127.0.0.1:\([0-9]*\)$|\1|p' "$log" 2>/dev/null || true)
     [ -n "$image_host_port" ] && return 0
     kill -0 "$image_host_pid" 2>/dev/null || break
     sleep 0.1

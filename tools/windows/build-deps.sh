@@ -47,6 +47,8 @@ packages=(
   cmake ninja-build make perl nasm dpkg-dev googletest
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev wine64
+  # The MSI installer of tools/build-windows.sh: wixl builds it, msitools' msiinfo reads it.
+  wixl msitools
 )
 
 missing=()
