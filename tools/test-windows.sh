@@ -240,19 +240,29 @@ echo "test-windows: $msi installs for the user, uploads, upgrades to $newer, ref
 # form at 192 DPI; the first screen has none at 144.
 dpi_prefix=$scratch/dpi-prefix
 cp -a "$WINEPREFIX" "$dpi_prefix"
-dpi_wine() { WINEPREFIX=$dpi_prefix "$wine" "$@"; }
-WINEPREFIX=$dpi_prefix "$wineserver" -p  # one Wine server for all of them
 Xvfb ":$((number + 1))" -screen 0 3840x2160x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_large=$!
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$((number + 1))" ] && break; sleep 0.1; done
+# dpi_wine SCREEN PROGRAM...: Wine's programs of one server all need the same X display.
+dpi_wine() {
+  local screen=$1
+  shift
+  DISPLAY=$screen WINEPREFIX=$dpi_prefix "$wine" "$@"
+}
 dpi_tests=(TheClientAreaIsTheFormScaledByTheDpiOrAsMuchAsFits EveryTextFitsItsControl
   AClickOnHochladenWhereTheScaledFormPutsItUploads)
 for run in ":$((number + 1)) 96" ":$((number + 1)) 120" ":$((number + 1)) 144" \
   ":$((number + 1)) 192" ":$number 144"; do
   read -r screen dpi <<<"$run"
-  dpi_wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  if [ "$screen" != "${server_screen:-}" ]; then
+    WINEPREFIX=$dpi_prefix "$wineserver" -k 2>/dev/null || true
+    DISPLAY=$screen WINEPREFIX=$dpi_prefix "$wineserver" -p
+    server_screen=$screen
+  fi
+  dpi_wine "$screen" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+    >/dev/null 2>&1
   for name in "${dpi_tests[@]}"; do
-    DISPLAY=$screen dpi_wine build-windows/tests/bildheber_tests.exe \
+    dpi_wine "$screen" build-windows/tests/bildheber_tests.exe \
       --gtest_filter="Win32DpiTest.$name" >"$scratch/dpi.log" 2>&1 ||
       { cat "$scratch/dpi.log" >&2; fail "$name at $dpi DPI on $screen"; }
   done
