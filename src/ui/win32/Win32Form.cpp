@@ -312,8 +312,8 @@ void Win32Form::createControl(const Control& control, Container& parent) {
     }
     SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     if (control.kind == ControlKind::QueueList) {
-        ListView_SetExtendedListViewStyle(
-            made, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
+        ListView_SetExtendedListViewStyle(made, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT |
+                                                    LVS_EX_HEADERDRAGDROP | LVS_EX_DOUBLEBUFFER);
     }
     if (control.kind == ControlKind::RadioItem) {
         radioItems_.push_back(made);
