@@ -251,6 +251,9 @@ void Win32Form::createControl(const Control& control, Container& parent) {
     if (control.tabPosition) {
         style |= WS_TABSTOP;
     }
+    if (control.kind != ControlKind::RadioItem) {
+        style |= WS_GROUP;  // the arrow keys go round the choices between two group starts
+    }
     switch (control.kind) {
         case ControlKind::Panel:
         case ControlKind::DropPanel: {

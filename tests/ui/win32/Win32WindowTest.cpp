@@ -233,6 +233,33 @@ TEST_F(Win32WindowTest, HintsAppearAfterHalfASecondAlsoOnDisabledButtons) {
     EXPECT_EQ(SendMessageW(hints, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 10000);
 }
 
+// The arrow keys move among the expiry choices and choose the one they reach, round from the
+// last to the first and back, as in any group of radio buttons.
+TEST_F(Win32WindowTest, ArrowKeysGoRoundTheExpiryChoices) {
+    form.FormCreate({});
+    const HWND choices[] = {childWithText(form.window(), L"Nie"),
+                            childWithText(form.window(), L"12 Monate"),
+                            childWithText(form.window(), L"6 Wochen")};
+    for (const HWND choice : choices) {
+        ASSERT_NE(choice, nullptr);
+    }
+    struct Case {
+        int from;
+        WPARAM key;
+        int to;
+    } cases[] = {{0, VK_DOWN, 1}, {1, VK_DOWN, 2}, {2, VK_DOWN, 0}, {0, VK_UP, 2}, {2, VK_UP, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+        SendMessageW(choices[c.from], BM_CLICK, 0, 0);
+        SetFocus(choices[c.from]);
+        PostMessageW(choices[c.from], WM_KEYDOWN, c.key, 0);
+        PostMessageW(choices[c.from], WM_KEYUP, c.key, 0);
+        form.processPendingEvents();
+        EXPECT_EQ(GetFocus(), choices[c.to]);
+        EXPECT_EQ(form.expiryChoice(), static_cast<ExpiryChoice>(c.to));
+    }
+}
+
 // An upload that takes a while on the worker thread: meanwhile the window repaints and answers
 // other threads, and a drop waits until the picture has been sent.
 TEST(Win32WindowExchangeTest, TheWindowPaintsDuringAnExchangeAndADropMadeThenWaits) {
