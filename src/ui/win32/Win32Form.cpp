@@ -146,6 +146,8 @@ void registerClasses() {
         panel.lpfnWndProc = panelProcedure;
         panel.hInstance = GetModuleHandleW(nullptr);
         panel.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        // A new size repaints all of it: the caption is centred and the picture scaled in it.
+        panel.style = CS_HREDRAW | CS_VREDRAW;
         panel.lpszClassName = kPanelClass;
         RegisterClassExW(&panel);
         WNDCLASSEXW preview = panel;

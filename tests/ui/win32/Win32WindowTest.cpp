@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -257,6 +258,81 @@ TEST_F(Win32WindowTest, ArrowKeysGoRoundTheExpiryChoices) {
         form.processPendingEvents();
         EXPECT_EQ(GetFocus(), choices[c.to]);
         EXPECT_EQ(form.expiryChoice(), static_cast<ExpiryChoice>(c.to));
+    }
+}
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kPanelYellow = RGB(255, 255, 128);
+
+// w x h pixels, the left half red, the right half blue.
+RgbRaster redAndBlue(int width, int height) {
+    RgbRaster raster(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            raster.row(y)[x * 3] = x < width / 2 ? 255 : 0;
+            raster.row(y)[x * 3 + 2] = x < width / 2 ? 0 : 255;
+        }
+    }
+    return raster;
+}
+
+// The colour a control shows at a point of its client area, once its pending paints are done.
+COLORREF shownColour(HWND control, int x, int y) {
+    UpdateWindow(control);
+    const HDC dc = GetDC(control);
+    const COLORREF colour = GetPixel(dc, x, y);
+    ReleaseDC(control, dc);
+    return colour;
+}
+
+RECT clientOf(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    return client;
+}
+
+// A stretched picture is repainted at its new scale whenever the window gets a new size, larger
+// or smaller, with the panel around it.
+TEST_F(Win32WindowTest, ThePreviewRescalesAStretchedPictureWithTheWindow) {
+    form.FormCreate({});
+    SetWindowPos(form.window(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const HWND preview = childOfClass(form.window(), L"BildheberPreview");
+    ASSERT_NE(preview, nullptr);
+    form.setPreviewPicture(redAndBlue(40, 30));
+    form.setPreviewStretch(true);
+    form.processPendingEvents();
+    RECT window{};
+    GetWindowRect(form.window(), &window);
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
+
+    struct Case {
+        const char* what;
+        int width;
+        int height;
+    } cases[] = {
+        {"at first", width, height},
+        {"wider", width + 400, height},
+        {"lower", width + 400, height - 200},
+        {"as at first again", width, height},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetWindowPos(form.window(), nullptr, 0, 0, c.width, c.height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        form.processPendingEvents();
+        const RECT area = clientOf(preview);
+        // Four by three: as high as the preview, or as wide, and centred.
+        const int pictureWidth = std::min<int>(area.right, area.bottom * 4 / 3);
+        const int left = (area.right - pictureWidth) / 2;
+        const int middle = area.bottom / 2;
+        EXPECT_EQ(shownColour(preview, left + pictureWidth / 8, middle), kRed);
+        EXPECT_EQ(shownColour(preview, left + pictureWidth * 7 / 8, middle), kBlue);
+        if (left > 4) {
+            EXPECT_EQ(shownColour(preview, left / 2, middle), kPanelYellow);
+            EXPECT_EQ(shownColour(preview, area.right - left / 2, middle), kPanelYellow);
+        }
     }
 }
 
