@@ -109,7 +109,7 @@ class TForm1 : public WindowOperations, private PreviewContent, private WindowEv
     RgbRaster preview_;
     int previewWidth_ = 0;  // the picture's own size, which placement uses
     int previewHeight_ = 0;
-    bool stretch_ = false;
+    bool stretch_ = true;  // as in the Qt window, until the job decides for a picture
 };
 
 }  // namespace bildheber::win32

@@ -336,6 +336,19 @@ TEST_F(Win32WindowTest, ThePreviewRescalesAStretchedPictureWithTheWindow) {
     }
 }
 
+// A picture shown before the job has decided on stretching, a clipboard capture, fills the
+// panel as in the Qt window.
+TEST_F(Win32WindowTest, APictureShownBeforeTheJobDecidesIsStretched) {
+    form.FormCreate({});
+    const HWND preview = childOfClass(form.window(), L"BildheberPreview");
+    ASSERT_NE(preview, nullptr);
+    form.setPreviewPicture(redAndBlue(40, 30));
+    form.processPendingEvents();
+    const RECT area = clientOf(preview);  // four by three, as the picture
+    EXPECT_EQ(shownColour(preview, area.right / 8, area.bottom / 2), kRed);
+    EXPECT_EQ(shownColour(preview, area.right * 7 / 8, area.bottom / 2), kBlue);
+}
+
 // An upload that takes a while on the worker thread: meanwhile the window repaints and answers
 // other threads, and a drop waits until the picture has been sent.
 TEST(Win32WindowExchangeTest, TheWindowPaintsDuringAnExchangeAndADropMadeThenWaits) {
