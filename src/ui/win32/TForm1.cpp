@@ -417,9 +417,9 @@ void TForm1::clearPreview() {
 }
 
 // The picture, point-sampled into the place the placement rule gives it.
-bool TForm1::paint(HDC dc, const RECT& area) {
+void TForm1::paint(HDC dc, const RECT& area) {
     if (preview_.empty()) {
-        return false;
+        return;
     }
     const Bounds placed =
         placePreview(previewWidth_, previewHeight_, area.right, area.bottom, stretch_);
@@ -445,7 +445,6 @@ bool TForm1::paint(HDC dc, const RECT& area) {
     SetStretchBltMode(dc, COLORONCOLOR);
     StretchDIBits(dc, placed.left, placed.top, placed.width, placed.height, 0, 0, preview_.width,
                   preview_.height, bgr.data(), &format, DIB_RGB_COLORS, SRCCOPY);
-    return true;
 }
 
 void TForm1::clicked() {

@@ -82,7 +82,7 @@ class TForm1 : public WindowOperations, private PreviewContent, private WindowEv
     void runPostedTask();
 
     // PreviewContent
-    bool paint(HDC dc, const RECT& area) override;
+    void paint(HDC dc, const RECT& area) override;
     void clicked() override;
 
     // WindowEventLoop

@@ -109,7 +109,7 @@ PreviewContent* contentOf(HWND preview) {
     return reinterpret_cast<PreviewContent*>(GetWindowLongPtrW(preview, GWLP_USERDATA));
 }
 
-// Where no picture is shown the preview shows what lies under it: the drop panel and its caption.
+// The preview shows what lies under it, the drop panel and its caption, with the picture over it.
 LRESULT CALLBACK previewProcedure(HWND preview, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_ERASEBKGND:
@@ -121,9 +121,9 @@ LRESULT CALLBACK previewProcedure(HWND preview, UINT message, WPARAM wParam, LPA
             GetClientRect(preview, &area);
             const HWND panel = GetParent(preview);
             FillRect(dc, &area, backgroundOf(panel));
-            PreviewContent* content = contentOf(preview);
-            if (content == nullptr || !content->paint(dc, area)) {
-                drawCaption(panel, dc, area);
+            drawCaption(panel, dc, area);
+            if (PreviewContent* content = contentOf(preview)) {
+                content->paint(dc, area);
             }
             EndPaint(preview, &paint);
             return 0;

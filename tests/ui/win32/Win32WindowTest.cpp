@@ -286,6 +286,22 @@ COLORREF shownColour(HWND control, int x, int y) {
     return colour;
 }
 
+// Whether any pixel of the control's area is near black (text drawn in black).
+bool showsBlackIn(HWND control, RECT area) {
+    UpdateWindow(control);
+    const HDC dc = GetDC(control);
+    bool found = false;
+    for (int y = area.top; y < area.bottom && !found; ++y) {
+        for (int x = area.left; x < area.right && !found; ++x) {
+            const COLORREF colour = GetPixel(dc, x, y);
+            found = colour != CLR_INVALID && GetRValue(colour) < 100 && GetGValue(colour) < 100 &&
+                    GetBValue(colour) < 100;
+        }
+    }
+    ReleaseDC(control, dc);
+    return found;
+}
+
 RECT clientOf(HWND window) {
     RECT client{};
     GetClientRect(window, &client);
@@ -347,6 +363,24 @@ TEST_F(Win32WindowTest, APictureShownBeforeTheJobDecidesIsStretched) {
     const RECT area = clientOf(preview);  // four by three, as the picture
     EXPECT_EQ(shownColour(preview, area.right / 8, area.bottom / 2), kRed);
     EXPECT_EQ(shownColour(preview, area.right * 7 / 8, area.bottom / 2), kBlue);
+}
+
+// As in the Qt window, the drop panel's caption shows on either side of a small picture.
+TEST_F(Win32WindowTest, TheCaptionShowsBesideASmallPictureAtItsNaturalSize) {
+    form.FormCreate({});
+    const HWND preview = childOfClass(form.window(), L"BildheberPreview");
+    ASSERT_NE(preview, nullptr);
+    form.setPreviewPicture(redAndBlue(40, 30));
+    form.setPreviewStretch(false);
+    form.processPendingEvents();
+    const RECT area = clientOf(preview);
+    const int centre = area.right / 2;
+    const int middle = area.bottom / 2;
+
+    EXPECT_EQ(shownColour(preview, centre - 10, middle), kRed);
+    EXPECT_EQ(shownColour(preview, centre + 10, middle), kBlue);
+    EXPECT_TRUE(showsBlackIn(preview, RECT{0, middle - 8, centre - 25, middle + 8}));
+    EXPECT_TRUE(showsBlackIn(preview, RECT{centre + 25, middle - 8, area.right, middle + 8}));
 }
 
 // An upload that takes a while on the worker thread: meanwhile the window repaints and answers
