@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "imaging/JpegCodec.h"
 #include "imaging/JpegTestFiles.h"
 #include "support/FakePlatform.h"
 #include "support/TempDir.h"
@@ -381,6 +382,27 @@ TEST_F(Win32WindowTest, TheCaptionShowsBesideASmallPictureAtItsNaturalSize) {
     EXPECT_EQ(shownColour(preview, centre + 10, middle), kBlue);
     EXPECT_TRUE(showsBlackIn(preview, RECT{0, middle - 8, centre - 25, middle + 8}));
     EXPECT_TRUE(showsBlackIn(preview, RECT{centre + 25, middle - 8, area.right, middle + 8}));
+}
+
+// A queued photo is previewed upright, decoded when the preview paints it.
+TEST_F(Win32WindowTest, PreviewsAQueuedPhotoUprightWhenItPaints) {
+    const auto photo = folder.path() / "turned.jpg";
+    // Stored sideways, 64 x 48: its stored left half, red, is its top as seen.
+    test::writeBinaryFile(photo,
+                          test::withExifOrientation(encodeJpeg(redAndBlue(64, 48), false), 6));
+    form.FormCreate({utf8PathOf(photo)});
+    ASSERT_EQ(form.job().queue().size(), 1u);
+    form.processPendingEvents();
+
+    const HWND preview = childOfClass(form.window(), L"BildheberPreview");
+    ASSERT_NE(preview, nullptr);
+    const RECT area = clientOf(preview);
+    const COLORREF top = shownColour(preview, area.right / 2, area.bottom / 2 - 16);
+    const COLORREF bottom = shownColour(preview, area.right / 2, area.bottom / 2 + 16);
+    EXPECT_GT(GetRValue(top), 200);
+    EXPECT_LT(GetBValue(top), 60);
+    EXPECT_GT(GetBValue(bottom), 200);
+    EXPECT_LT(GetRValue(bottom), 60);
 }
 
 // An upload that takes a while on the worker thread: meanwhile the window repaints and answers
