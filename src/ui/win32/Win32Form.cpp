@@ -15,6 +15,9 @@ namespace {
 constexpr const wchar_t* kPanelClass = L"BildheberPanel";
 constexpr const wchar_t* kPreviewClass = L"BildheberPreview";
 constexpr const wchar_t* kTextColour = L"BildheberTextColour";  // a label's colour + 1
+// A label that links: its colour + 1 while the pointer is over it, and whether it is.
+constexpr const wchar_t* kPointerTextColour = L"BildheberPointerTextColour";
+constexpr const wchar_t* kPointerOver = L"BildheberPointerOver";
 constexpr UINT kFirstMenuCommand = 100;
 
 std::wstring wide(std::string_view text) {
@@ -60,6 +63,46 @@ void drawCaption(HWND panel, HDC dc, RECT area) {
     SelectObject(dc, previous);
 }
 
+// The property that holds the colour a label shows now.
+const wchar_t* textColourNow(HWND label) {
+    const bool pointed =
+        GetPropW(label, kPointerOver) != nullptr && GetPropW(label, kPointerTextColour) != nullptr;
+    return pointed ? kPointerTextColour : kTextColour;
+}
+
+// A label that links tracks the pointer, to show its pointer colour while the pointer is over it.
+LRESULT CALLBACK linkLabelProcedure(HWND label, UINT message, WPARAM wParam, LPARAM lParam,
+                                    UINT_PTR, DWORD_PTR) {
+    switch (message) {
+        case WM_MOUSEMOVE:
+            if (GetPropW(label, kPointerOver) == nullptr) {
+                SetPropW(label, kPointerOver, reinterpret_cast<HANDLE>(1));
+                TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, label, 0};
+                TrackMouseEvent(&leave);
+                InvalidateRect(label, nullptr, TRUE);
+            }
+            break;
+        case WM_MOUSELEAVE:
+            RemovePropW(label, kPointerOver);
+            InvalidateRect(label, nullptr, TRUE);
+            break;
+        case WM_NCDESTROY:
+            RemovePropW(label, kPointerOver);
+            RemovePropW(label, kPointerTextColour);
+            RemoveWindowSubclass(label, linkLabelProcedure, 0);
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(label, message, wParam, lParam);
+}
+
+void followPointer(HWND label, const Rgb& pointerColour) {
+    SetPropW(label, kPointerTextColour,
+             reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(colourOf(pointerColour)) + 1));
+    SetWindowSubclass(label, linkLabelProcedure, 0, 0);
+}
+
 LRESULT CALLBACK panelProcedure(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_NCCREATE: {
@@ -89,7 +132,7 @@ LRESULT CALLBACK panelProcedure(HWND panel, UINT message, WPARAM wParam, LPARAM 
             const auto dc = reinterpret_cast<HDC>(wParam);
             const auto child = reinterpret_cast<HWND>(lParam);
             if (const auto colour =
-                    reinterpret_cast<std::uintptr_t>(GetPropW(child, kTextColour))) {
+                    reinterpret_cast<std::uintptr_t>(GetPropW(child, textColourNow(child)))) {
                 SetTextColor(dc, static_cast<COLORREF>(colour - 1));
             }
             SetBkMode(dc, TRANSPARENT);
@@ -335,6 +378,9 @@ void Win32Form::createControl(const Control& control, Container& parent) {
         SetPropW(made, kTextColour,
                  reinterpret_cast<HANDLE>(
                      static_cast<std::uintptr_t>(colourOf(*control.textColour)) + 1));
+    }
+    if (control.pointerTextColour) {
+        followPointer(made, *control.pointerTextColour);
     }
     if (control.italic) {
         // An italic form of the form's font, owned by the form like the font itself.

@@ -405,6 +405,28 @@ TEST_F(Win32WindowTest, PreviewsAQueuedPhotoUprightWhenItPaints) {
     EXPECT_LT(GetRValue(bottom), 60);
 }
 
+// The labels that link (the log file, the version) turn black while the pointer is over them,
+// from their grey, as in the Qt window.
+TEST_F(Win32WindowTest, LinkLabelsTurnBlackUnderThePointer) {
+    form.FormCreate({});
+    const HWND versionLabel = childWithText(form.window(), L"V3.2 \u00A9 Korvan 2014");
+    const HWND logLabel = childWhere(
+        form.window(), [](HWND child) { return textOf(child).starts_with(L"Logfile: "); });
+    const HWND preview = childOfClass(form.window(), L"BildheberPreview");
+    for (const HWND label : {versionLabel, logLabel}) {
+        ASSERT_NE(label, nullptr);
+        SCOPED_TRACE(textOf(label));
+        const RECT area = clientOf(label);
+        restPointerOn(form, preview, POINT{100, 100}, std::chrono::milliseconds(200));
+        EXPECT_FALSE(showsBlackIn(label, area)) << "grey while the pointer is elsewhere";
+        restPointerOn(form, label, POINT{area.right - 3, area.bottom / 2},
+                      std::chrono::milliseconds(200));
+        EXPECT_TRUE(showsBlackIn(label, area)) << "black under the pointer";
+        restPointerOn(form, preview, POINT{100, 100}, std::chrono::milliseconds(300));
+        EXPECT_FALSE(showsBlackIn(label, area)) << "grey again once the pointer has left";
+    }
+}
+
 // An upload that takes a while on the worker thread: meanwhile the window repaints and answers
 // other threads, and a drop waits until the picture has been sent.
 TEST(Win32WindowExchangeTest, TheWindowPaintsDuringAnExchangeAndADropMadeThenWaits) {
