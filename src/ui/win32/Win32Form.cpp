@@ -327,7 +327,9 @@ void Win32Form::createControl(const Control& control, Container& parent) {
             break;
         case ControlKind::Label:
             windowClass = WC_STATICW;
-            style |= labelStyle(control.alignment) | SS_NOPREFIX | SS_NOTIFY;
+            // SS_CENTERIMAGE keeps the text on one line: a long path in the right-aligned log
+            // label shows its end, the file's name, as the Qt window's label does.
+            style |= labelStyle(control.alignment) | SS_NOPREFIX | SS_NOTIFY | SS_CENTERIMAGE;
             break;
         case ControlKind::RadioGroup:
             windowClass = WC_BUTTONW;

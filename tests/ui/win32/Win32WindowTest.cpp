@@ -17,6 +17,7 @@
 
 #include "imaging/JpegCodec.h"
 #include "imaging/JpegTestFiles.h"
+#include "job/LogLabel.h"
 #include "support/FakePlatform.h"
 #include "support/TempDir.h"
 #include "support/TestPictures.h"
@@ -425,6 +426,43 @@ TEST_F(Win32WindowTest, LinkLabelsTurnBlackUnderThePointer) {
         restPointerOn(form, preview, POINT{100, 100}, std::chrono::milliseconds(300));
         EXPECT_FALSE(showsBlackIn(label, area)) << "grey again once the pointer has left";
     }
+}
+
+// The colours a control shows in its area, row by row.
+std::vector<COLORREF> shownPixels(HWND control, RECT area) {
+    UpdateWindow(control);
+    const HDC dc = GetDC(control);
+    std::vector<COLORREF> pixels;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            pixels.push_back(GetPixel(dc, x, y));
+        }
+    }
+    ReleaseDC(control, dc);
+    return pixels;
+}
+
+// A log path too long for the label shows its end, the file's name, at the label's right edge.
+TEST_F(Win32WindowTest, ALongLogPathShowsItsFileNameAtTheRightEdge) {
+    form.FormCreate({});
+    const HWND logLabel = childWhere(
+        form.window(), [](HWND child) { return textOf(child).starts_with(L"Logfile: "); });
+    ASSERT_NE(logLabel, nullptr);
+    const RECT area = clientOf(logLabel);
+    const RECT end{area.right - 80, area.top, area.right, area.bottom};
+    const std::string folder =
+        "C:\\Users\\Anna Maria Beispiel\\Eigene Dateien\\Programme und Werkzeuge\\Bildheber "
+        "Version 3.2 mit allem Drum und Dran\\noch ein Ordner mit langem Namen\\und noch einer";
+
+    form.showLogLabel(LogLabel{folder + "\\bildheber_log.txt"});
+    const std::vector<COLORREF> shown = shownPixels(logLabel, end);
+    SetWindowTextW(logLabel, L"bildheber_log.txt");
+    const std::vector<COLORREF> fileNameOnly = shownPixels(logLabel, end);
+
+    EXPECT_TRUE(shown == fileNameOnly) << "the label's right end shows the file's name";
+    EXPECT_NE(std::count(shown.begin(), shown.end(), shown.front()),
+              static_cast<std::ptrdiff_t>(shown.size()))
+        << "text, not only background";
 }
 
 // An upload that takes a while on the worker thread: meanwhile the window repaints and answers
