@@ -238,7 +238,8 @@ std::vector<std::string> TForm1::chooseFiles() {
     open.lpstrFile = buffer.data();
     open.nMaxFile = static_cast<DWORD>(buffer.size());
     open.lpstrTitle = title.c_str();
-    open.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    // Nothing more: a typed name of no file is the job's to check and to report, as on Linux.
+    open.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER;
     return GetOpenFileNameW(&open) ? chosenFiles(buffer) : std::vector<std::string>{};
 }
 

@@ -3,6 +3,7 @@
 #include "ui/win32/TForm1.h"
 
 #include <commctrl.h>
+#include <dlgs.h>
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
@@ -463,6 +464,64 @@ TEST_F(Win32WindowTest, ALongLogPathShowsItsFileNameAtTheRightEdge) {
     EXPECT_NE(std::count(shown.begin(), shown.end(), shown.front()),
               static_cast<std::ptrdiff_t>(shown.size()))
         << "text, not only background";
+}
+
+// The visible dialog window of the thread of `owner` that `owner` owns and that `matches`,
+// waited for up to five seconds; nullptr for none.
+HWND ownedDialogWhere(HWND owner, const WindowTest& matches) {
+    const WindowTest dialog = [&](HWND candidate) {
+        return classOf(candidate) == L"#32770" && GetWindow(candidate, GW_OWNER) == owner &&
+               IsWindowVisible(candidate) && matches(candidate);
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+        WindowSearch search{dialog};
+        EnumThreadWindows(GetWindowThreadProcessId(owner, nullptr), stopAtMatch,
+                          reinterpret_cast<LPARAM>(&search));
+        if (search.found != nullptr) {
+            return search.found;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return nullptr;
+}
+
+void pressOk(HWND dialog) {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+}
+
+// A name typed into the file dialog that names no file is the job's to report, as on Linux:
+// the dialog hands it over instead of refusing it.
+TEST_F(Win32WindowTest, AMissingNameTypedInTheFileDialogGetsTheJobsNotice) {
+    form.FormCreate({});
+    const auto missing = folder.path() / "fehlt.jpg";
+    std::wstring notice;
+    std::thread user([&] {
+        const HWND dialog = ownedDialogWhere(form.window(), [](HWND) { return true; });
+        if (dialog == nullptr) {
+            return;
+        }
+        const HWND name = GetDlgItem(dialog, GetDlgItem(dialog, edt1) ? edt1 : cmb13);
+        SetWindowTextW(name, missing.wstring().c_str());
+        pressOk(dialog);
+        const HWND box = ownedDialogWhere(form.window(), [dialog](HWND candidate) {
+            return candidate != dialog && childOfClass(candidate, L"Edit") == nullptr;
+        });
+        if (box != nullptr) {
+            notice = textOf(childWhere(box, [](HWND child) { return textOf(child).size() > 8; }));
+            pressOk(box);
+        } else if (IsWindow(dialog)) {  // the dialog refused the name: end it, to fail the test
+            const HWND refusal = ownedDialogWhere(dialog, [](HWND) { return true; });
+            pressOk(refusal);
+            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        }
+    });
+    SendMessageW(form.window(), WM_COMMAND, GetMenuItemID(GetMenu(form.window()), 0), 0);
+    user.join();
+
+    EXPECT_NE(notice.find(L"fehlt.jpg"), std::wstring::npos) << "the job's notice names the file";
+    EXPECT_TRUE(form.job().queue().empty());
 }
 
 // An upload that takes a while on the worker thread: meanwhile the window repaints and answers
