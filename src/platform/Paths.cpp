@@ -34,6 +34,10 @@ std::string joinPath(std::string_view folder, std::string_view name) {
     if (folder.empty()) {
         return std::string(name);
     }
+    // A root (C:\ or /) ends with its separator already: the file dialog names a drive root so.
+    if (folder.back() == kSeparators.front()) {
+        return std::string(folder) + std::string(name);
+    }
     return std::string(folder) + kSeparators.front() + std::string(name);
 }
 

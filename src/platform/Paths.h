@@ -12,7 +12,8 @@ std::string fileNamePart(std::string_view path);
 // The folder part of a path, without its final separator ("" for a bare name).
 std::string folderPart(std::string_view path);
 
-// The folder and a name in it joined by the platform's separator; a bare name for no folder.
+// The folder and a name in it joined by the platform's separator; a bare name for no folder. A
+// folder that ends with the separator (a root) gets no second one.
 std::string joinPath(std::string_view folder, std::string_view name);
 
 // Replaces the extension of the path's file name (from its last "." on) by `suffix`; a file name

@@ -72,5 +72,28 @@ TEST(ReplaceExtension, ReplacesFromTheLastDotOfTheFileName) {
 #endif
 }
 
+TEST(JoinPath, PutsOneSeparatorBetweenFolderAndName) {
+    struct Case {
+        const char* folder;
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"", "Urlaub.jpg", "Urlaub.jpg"},
+#ifdef _WIN32
+        {"C:\\Bilder", "Urlaub.jpg", "C:\\Bilder\\Urlaub.jpg"},
+        // The file dialog names a drive root as the folder of several files picked there.
+        {"C:\\", "Urlaub.jpg", "C:\\Urlaub.jpg"},
+        {"\\\\server\\share\\", "Urlaub.jpg", "\\\\server\\share\\Urlaub.jpg"},
+#else
+        {"/home/anna", "Urlaub.jpg", "/home/anna/Urlaub.jpg"},
+        {"/", "Urlaub.jpg", "/Urlaub.jpg"},
+        {"/home/anna/", "Urlaub.jpg", "/home/anna/Urlaub.jpg"},
+#endif
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(joinPath(c.folder, c.name), c.expected) << c.folder;
+    }
+}
+
 }  // namespace
 }  // namespace bildheber

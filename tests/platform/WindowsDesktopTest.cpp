@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace bildheber {
@@ -76,6 +78,58 @@ TEST(WindowsDesktop, ReadsABitmapFromTheClipboardTopRowFirst) {
     EXPECT_EQ(picture.width, 3);
     EXPECT_EQ(picture.height, 2);
     EXPECT_EQ(picture.pixels, pixels);
+}
+
+// The text Windows gives a failure ends a sentence; in the error it stands in the middle of one.
+TEST(WindowsDesktop, ReportsAClipboardHeldByAnotherThreadInOneSentence) {
+    std::atomic<int> opened = -1;  // -1 until the other thread has tried
+    std::atomic<bool> done = false;
+    std::thread holder([&] {
+        // Held for a window: a clipboard open for no window may be taken over by another thread.
+        const HWND window = CreateWindowExW(0, L"Static", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                            GetModuleHandleW(nullptr), nullptr);
+        opened = OpenClipboard(window) ? 1 : 0;
+        while (!done) {
+            Sleep(10);
+        }
+        CloseClipboard();
+        DestroyWindow(window);
+    });
+    while (opened < 0) {
+        Sleep(10);
+    }
+    WindowsDesktop desktop;
+    std::string error;
+    try {
+        desktop.setClipboardText("x");
+    } catch (const ClipboardError& failure) {
+        error = failure.what();
+    }
+    done = true;
+    holder.join();
+
+    ASSERT_EQ(opened, 1) << "the other thread could not hold the clipboard";
+    const std::string end =
+        " kann nicht ge\xC3\xB6"
+        "ffnet werden";
+    ASSERT_GT(error.size(), end.size()) << error;
+    EXPECT_EQ(error.substr(error.size() - end.size()), end);
+    EXPECT_EQ(error.find_first_of(".\r\n"), std::string::npos) << error;
+}
+
+// A bitmap taken off the clipboard between the window's look and its read is reported as the
+// Qt window reports it.
+TEST(WindowsDesktop, ReportsAClipboardWithoutABitmapAsSuch) {
+    WindowsDesktop desktop;
+    desktop.setClipboardText("kein Bild");
+    try {
+        desktop.readClipboardBitmap();
+        FAIL() << "read a bitmap from a clipboard without one";
+    } catch (const ClipboardError& failure) {
+        EXPECT_STREQ(failure.what(),
+                     "Zwischenablage ohne Bild kann nicht ge\xC3\xB6"
+                     "ffnet werden");
+    }
 }
 
 }  // namespace

@@ -243,7 +243,8 @@ std::vector<std::string> TForm1::chooseFiles() {
     open.lpstrFile = buffer.data();
     open.nMaxFile = static_cast<DWORD>(buffer.size());
     open.lpstrTitle = title.c_str();
-    open.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    // Nothing more: a typed name of no file is the job's to check and to report, as on Linux.
+    open.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER;
     return GetOpenFileNameW(&open) ? chosenFiles(buffer) : std::vector<std::string>{};
 }
 
@@ -380,16 +381,11 @@ PixelSize TForm1::clientSize() {
     return PixelSize{form_->scale().unscaled(client.right), form_->scale().unscaled(client.bottom)};
 }
 
+// Only the header is read now; the picture is decoded when the preview is painted.
 PixelSize TForm1::loadPreview(const std::string& path) {
-    const std::string bytes = readFileBytes(path);
+    std::string bytes = readFileBytes(path);
     const JpegHeader header = readJpegHeader(bytes);  // throws: the preview keeps its picture
-    RgbRaster picture;
-    try {
-        picture = decodePreview(bytes);
-    } catch (const std::exception&) {
-        // A picture whose data cannot be decoded shows nothing.
-    }
-    preview_ = std::move(picture);
+    preview_.setJpegFile(std::move(bytes));
     previewWidth_ = header.seenWidth();
     previewHeight_ = header.seenHeight();
     InvalidateRect(controls_.preview, nullptr, TRUE);
@@ -402,7 +398,7 @@ void TForm1::setPreviewStretch(bool stretch) {
 }
 
 void TForm1::setPreviewPicture(const RgbRaster& picture) {
-    preview_ = picture;
+    preview_.setPicture(picture);
     previewWidth_ = picture.width;
     previewHeight_ = picture.height;
     InvalidateRect(controls_.preview, nullptr, TRUE);
@@ -417,42 +413,20 @@ void TForm1::requestAttention() {
 }
 
 void TForm1::clearPreview() {
-    preview_ = RgbRaster();
+    preview_.clear();
     previewWidth_ = previewHeight_ = 0;
     InvalidateRect(controls_.preview, nullptr, TRUE);
 }
 
 // The picture, point-sampled into the place the placement rule gives it.
-bool TForm1::paint(HDC dc, const RECT& area) {
-    if (preview_.empty()) {
-        return false;
+void TForm1::paint(HDC dc, const RECT& area) {
+    if (previewWidth_ <= 0 || previewHeight_ <= 0) {
+        return;
     }
     const Bounds placed =
         placePreview(form_->scale()(previewWidth_), form_->scale()(previewHeight_), area.right,
                      area.bottom, stretch_);
-    // Device-independent bitmaps hold blue, green, red, each row padded to four bytes.
-    const std::size_t stride = (preview_.rowBytes() + 3) / 4 * 4;
-    std::vector<std::uint8_t> bgr(stride * static_cast<std::size_t>(preview_.height));
-    for (int y = 0; y < preview_.height; ++y) {
-        const std::uint8_t* from = preview_.row(y);
-        std::uint8_t* to = bgr.data() + static_cast<std::size_t>(y) * stride;
-        for (std::size_t x = 0; x < static_cast<std::size_t>(preview_.width); ++x) {
-            to[x * 3] = from[x * 3 + 2];
-            to[x * 3 + 1] = from[x * 3 + 1];
-            to[x * 3 + 2] = from[x * 3];
-        }
-    }
-    BITMAPINFO format{};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = preview_.width;
-    format.bmiHeader.biHeight = -preview_.height;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 24;
-    format.bmiHeader.biCompression = BI_RGB;
-    SetStretchBltMode(dc, COLORONCOLOR);
-    StretchDIBits(dc, placed.left, placed.top, placed.width, placed.height, 0, 0, preview_.width,
-                  preview_.height, bgr.data(), &format, DIB_RGB_COLORS, SRCCOPY);
-    return true;
+    preview_.draw(dc, placed);
 }
 
 void TForm1::clicked() {

@@ -16,6 +16,7 @@
 #include "ui/form/FormController.h"
 #include "ui/form/HandOver.h"
 #include "ui/form/WorkerThreadExchange.h"
+#include "ui/win32/PreviewPicture.h"
 #include "ui/win32/Win32Form.h"
 
 namespace bildheber::win32 {
@@ -82,7 +83,7 @@ class TForm1 : public WindowOperations, private PreviewContent, private WindowEv
     void runPostedTask();
 
     // PreviewContent
-    bool paint(HDC dc, const RECT& area) override;
+    void paint(HDC dc, const RECT& area) override;
     void clicked() override;
 
     // WindowEventLoop
@@ -106,10 +107,10 @@ class TForm1 : public WindowOperations, private PreviewContent, private WindowEv
     WorkerThreadExchange exchange_;
     std::unique_ptr<FormController> controller_;
     std::deque<std::function<void()>> postedTasks_;
-    RgbRaster preview_;
-    int previewWidth_ = 0;  // the picture's own size, which placement uses
+    PreviewPicture preview_;
+    int previewWidth_ = 0;  // the picture's own size as seen, which placement uses
     int previewHeight_ = 0;
-    bool stretch_ = false;
+    bool stretch_ = true;  // as in the Qt window, until the job decides for a picture
 };
 
 }  // namespace bildheber::win32

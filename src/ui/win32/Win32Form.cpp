@@ -18,6 +18,9 @@ namespace {
 constexpr const wchar_t* kPanelClass = L"BildheberPanel";
 constexpr const wchar_t* kPreviewClass = L"BildheberPreview";
 constexpr const wchar_t* kTextColour = L"BildheberTextColour";  // a label's colour + 1
+// A label that links: its colour + 1 while the pointer is over it, and whether it is.
+constexpr const wchar_t* kPointerTextColour = L"BildheberPointerTextColour";
+constexpr const wchar_t* kPointerOver = L"BildheberPointerOver";
 constexpr UINT kFirstMenuCommand = 100;
 
 std::wstring wide(std::string_view text) {
@@ -63,6 +66,46 @@ void drawCaption(HWND panel, HDC dc, RECT area) {
     SelectObject(dc, previous);
 }
 
+// The property that holds the colour a label shows now.
+const wchar_t* textColourNow(HWND label) {
+    const bool pointed =
+        GetPropW(label, kPointerOver) != nullptr && GetPropW(label, kPointerTextColour) != nullptr;
+    return pointed ? kPointerTextColour : kTextColour;
+}
+
+// A label that links tracks the pointer, to show its pointer colour while the pointer is over it.
+LRESULT CALLBACK linkLabelProcedure(HWND label, UINT message, WPARAM wParam, LPARAM lParam,
+                                    UINT_PTR, DWORD_PTR) {
+    switch (message) {
+        case WM_MOUSEMOVE:
+            if (GetPropW(label, kPointerOver) == nullptr) {
+                SetPropW(label, kPointerOver, reinterpret_cast<HANDLE>(1));
+                TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, label, 0};
+                TrackMouseEvent(&leave);
+                InvalidateRect(label, nullptr, TRUE);
+            }
+            break;
+        case WM_MOUSELEAVE:
+            RemovePropW(label, kPointerOver);
+            InvalidateRect(label, nullptr, TRUE);
+            break;
+        case WM_NCDESTROY:
+            RemovePropW(label, kPointerOver);
+            RemovePropW(label, kPointerTextColour);
+            RemoveWindowSubclass(label, linkLabelProcedure, 0);
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(label, message, wParam, lParam);
+}
+
+void followPointer(HWND label, const Rgb& pointerColour) {
+    SetPropW(label, kPointerTextColour,
+             reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(colourOf(pointerColour)) + 1));
+    SetWindowSubclass(label, linkLabelProcedure, 0, 0);
+}
+
 LRESULT CALLBACK panelProcedure(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_NCCREATE: {
@@ -92,7 +135,7 @@ LRESULT CALLBACK panelProcedure(HWND panel, UINT message, WPARAM wParam, LPARAM 
             const auto dc = reinterpret_cast<HDC>(wParam);
             const auto child = reinterpret_cast<HWND>(lParam);
             if (const auto colour =
-                    reinterpret_cast<std::uintptr_t>(GetPropW(child, kTextColour))) {
+                    reinterpret_cast<std::uintptr_t>(GetPropW(child, textColourNow(child)))) {
                 SetTextColor(dc, static_cast<COLORREF>(colour - 1));
             }
             SetBkMode(dc, TRANSPARENT);
@@ -112,7 +155,7 @@ PreviewContent* contentOf(HWND preview) {
     return reinterpret_cast<PreviewContent*>(GetWindowLongPtrW(preview, GWLP_USERDATA));
 }
 
-// Where no picture is shown the preview shows what lies under it: the drop panel and its caption.
+// The preview shows what lies under it, the drop panel and its caption, with the picture over it.
 LRESULT CALLBACK previewProcedure(HWND preview, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_ERASEBKGND:
@@ -124,9 +167,9 @@ LRESULT CALLBACK previewProcedure(HWND preview, UINT message, WPARAM wParam, LPA
             GetClientRect(preview, &area);
             const HWND panel = GetParent(preview);
             FillRect(dc, &area, backgroundOf(panel));
-            PreviewContent* content = contentOf(preview);
-            if (content == nullptr || !content->paint(dc, area)) {
-                drawCaption(panel, dc, area);
+            drawCaption(panel, dc, area);
+            if (PreviewContent* content = contentOf(preview)) {
+                content->paint(dc, area);
             }
             EndPaint(preview, &paint);
             return 0;
@@ -149,6 +192,8 @@ void registerClasses() {
         panel.lpfnWndProc = panelProcedure;
         panel.hInstance = GetModuleHandleW(nullptr);
         panel.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        // A new size repaints all of it: the caption is centred and the picture scaled in it.
+        panel.style = CS_HREDRAW | CS_VREDRAW;
         panel.lpszClassName = kPanelClass;
         RegisterClassExW(&panel);
         WNDCLASSEXW preview = panel;
@@ -262,6 +307,9 @@ void Win32Form::createControl(const Control& control, Container& parent) {
     if (control.tabPosition) {
         style |= WS_TABSTOP;
     }
+    if (control.kind != ControlKind::RadioItem) {
+        style |= WS_GROUP;  // the arrow keys go round the choices between two group starts
+    }
     switch (control.kind) {
         case ControlKind::Panel:
         case ControlKind::DropPanel: {
@@ -290,7 +338,9 @@ void Win32Form::createControl(const Control& control, Container& parent) {
             break;
         case ControlKind::Label:
             windowClass = WC_STATICW;
-            style |= labelStyle(control.alignment) | SS_NOPREFIX | SS_NOTIFY;
+            // SS_CENTERIMAGE keeps the text on one line: a long path in the right-aligned log
+            // label shows its end, the file's name, as the Qt window's label does.
+            style |= labelStyle(control.alignment) | SS_NOPREFIX | SS_NOTIFY | SS_CENTERIMAGE;
             break;
         case ControlKind::RadioGroup:
             windowClass = WC_BUTTONW;
@@ -322,8 +372,8 @@ void Win32Form::createControl(const Control& control, Container& parent) {
     }
     made_.emplace_back(made, &control);
     if (control.kind == ControlKind::QueueList) {
-        ListView_SetExtendedListViewStyle(
-            made, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
+        ListView_SetExtendedListViewStyle(made, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT |
+                                                    LVS_EX_HEADERDRAGDROP | LVS_EX_DOUBLEBUFFER);
     }
     if (control.kind == ControlKind::RadioItem) {
         radioItems_.push_back(made);
@@ -335,6 +385,9 @@ void Win32Form::createControl(const Control& control, Container& parent) {
         SetPropW(made, kTextColour,
                  reinterpret_cast<HANDLE>(
                      static_cast<std::uintptr_t>(colourOf(*control.textColour)) + 1));
+    }
+    if (control.pointerTextColour) {
+        followPointer(made, *control.pointerTextColour);
     }
     EnableWindow(made, control.enabled);
     if (!control.hint.empty()) {

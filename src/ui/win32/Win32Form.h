@@ -92,9 +92,9 @@ class Win32Form {
 class PreviewContent {
   public:
     virtual ~PreviewContent() = default;
-    // Draws the picture into the preview's `area`; false when there is none, and the drop panel
-    // shows through.
-    virtual bool paint(HDC dc, const RECT& area) = 0;
+    // Draws the picture, if there is one, into the preview's `area`, over the drop panel's
+    // background and caption.
+    virtual void paint(HDC dc, const RECT& area) = 0;
     virtual void clicked() = 0;
 };
 void setPreviewContent(HWND preview, PreviewContent* content);

@@ -14,10 +14,24 @@ namespace bildheber {
 
 namespace {
 
-[[noreturn]] void failToOpenClipboard(DWORD error) {
-    throw ClipboardError("Zwischenablage " + windows::systemMessage(error) +
+// The system's message as a clause in the middle of a sentence: without its full stop.
+std::string reasonOf(DWORD error) {
+    std::string reason = windows::systemMessage(error);
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ' ||
+                               reason.back() == '\r' || reason.back() == '\n')) {
+        reason.pop_back();
+    }
+    return reason;
+}
+
+[[noreturn]] void failToOpenClipboard(const std::string& reason) {
+    throw ClipboardError("Zwischenablage " + reason +
                          " kann nicht ge\xC3\xB6"
                          "ffnet werden");
+}
+
+[[noreturn]] void failToOpenClipboard(DWORD error) {
+    failToOpenClipboard(reasonOf(error));
 }
 
 // The clipboard, open for the life of the object. Another program may hold it for a moment, so
@@ -78,8 +92,11 @@ bool WindowsDesktop::clipboardHasBitmap() {
 RgbRaster WindowsDesktop::readClipboardBitmap() {
     const OpenClipboardScope open(owner_);
     const auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+    if (bitmap == nullptr) {  // taken off the clipboard since the window looked
+        failToOpenClipboard("ohne Bild");
+    }
     BITMAP facts{};
-    if (bitmap == nullptr || GetObjectW(bitmap, sizeof facts, &facts) == 0) {
+    if (GetObjectW(bitmap, sizeof facts, &facts) == 0) {
         failToOpenClipboard(GetLastError());
     }
     const int width = facts.bmWidth;

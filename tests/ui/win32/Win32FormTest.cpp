@@ -113,6 +113,8 @@ TEST_F(Win32FormTest, TheListIsAReportWithGridLinesAndTheTablesColumns) {
     const DWORD extended = ListView_GetExtendedListViewStyle(list);
     EXPECT_EQ(extended & (LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP),
               static_cast<DWORD>(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP));
+    EXPECT_EQ(extended & LVS_EX_DOUBLEBUFFER, static_cast<DWORD>(LVS_EX_DOUBLEBUFFER))
+        << "drawn off the screen first, so that it does not flicker";
     form.addListColumns(list, kMainForm.listColumns);
     EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(list)), 6);
     EXPECT_EQ(ListView_GetColumnWidth(list, 0), 300);

@@ -3,6 +3,7 @@
 #include "ui/win32/TForm1.h"
 
 #include <commctrl.h>
+#include <dlgs.h>
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
@@ -15,7 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "imaging/JpegCodec.h"
 #include "imaging/JpegTestFiles.h"
+#include "job/LogLabel.h"
 #include "support/FakePlatform.h"
 #include "support/TempDir.h"
 #include "support/TestPictures.h"
@@ -233,6 +236,293 @@ TEST_F(Win32WindowTest, HintsAppearAfterHalfASecondAlsoOnDisabledButtons) {
 
     EXPECT_EQ(SendMessageW(hints, TTM_GETDELAYTIME, TTDT_INITIAL, 0), 500);
     EXPECT_EQ(SendMessageW(hints, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 10000);
+}
+
+// The arrow keys move among the expiry choices and choose the one they reach, round from the
+// last to the first and back, as in any group of radio buttons.
+TEST_F(Win32WindowTest, ArrowKeysGoRoundTheExpiryChoices) {
+    form.FormCreate({});
+    const HWND choices[] = {childWithText(form.window(), L"Nie"),
+                            childWithText(form.window(), L"12 Monate"),
+                            childWithText(form.window(), L"6 Wochen")};
+    for (const HWND choice : choices) {
+        ASSERT_NE(choice, nullptr);
+    }
+    struct Case {
+        int from;
+        WPARAM key;
+        int to;
+    } cases[] = {{0, VK_DOWN, 1}, {1, VK_DOWN, 2}, {2, VK_DOWN, 0}, {0, VK_UP, 2}, {2, VK_UP, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+        SendMessageW(choices[c.from], BM_CLICK, 0, 0);
+        SetFocus(choices[c.from]);
+        PostMessageW(choices[c.from], WM_KEYDOWN, c.key, 0);
+        PostMessageW(choices[c.from], WM_KEYUP, c.key, 0);
+        form.processPendingEvents();
+        EXPECT_EQ(GetFocus(), choices[c.to]);
+        EXPECT_EQ(form.expiryChoice(), static_cast<ExpiryChoice>(c.to));
+    }
+}
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kPanelYellow = RGB(255, 255, 128);
+
+// w x h pixels, the left half red, the right half blue.
+RgbRaster redAndBlue(int width, int height) {
+    RgbRaster raster(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            raster.row(y)[x * 3] = x < width / 2 ? 255 : 0;
+            raster.row(y)[x * 3 + 2] = x < width / 2 ? 0 : 255;
+        }
+    }
+    return raster;
+}
+
+// The colour a control shows at a point of its client area, once its pending paints are done.
+COLORREF shownColour(HWND control, int x, int y) {
+    UpdateWindow(control);
+    const HDC dc = GetDC(control);
+    const COLORREF colour = GetPixel(dc, x, y);
+    ReleaseDC(control, dc);
+    return colour;
+}
+
+// Whether any pixel of the control's area is near black (text drawn in black).
+bool showsBlackIn(HWND control, RECT area) {
+    UpdateWindow(control);
+    const HDC dc = GetDC(control);
+    bool found = false;
+    for (int y = area.top; y < area.bottom && !found; ++y) {
+        for (int x = area.left; x < area.right && !found; ++x) {
+            const COLORREF colour = GetPixel(dc, x, y);
+            found = colour != CLR_INVALID && GetRValue(colour) < 100 && GetGValue(colour) < 100 &&
+                    GetBValue(colour) < 100;
+        }
+    }
+    ReleaseDC(control, dc);
+    return found;
+}
+
+RECT clientOf(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    return client;
+}
+
+// A stretched picture is repainted at its new scale whenever the window gets a new size, larger
+// or smaller, with the panel around it.
+TEST_F(Win32WindowTest, ThePreviewRescalesAStretchedPictureWithTheWindow) {
+    form.FormCreate({});
+    SetWindowPos(form.window(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const HWND preview = childOfClass(form.window(), L"BildheberPreview");
+    ASSERT_NE(preview, nullptr);
+    form.setPreviewPicture(redAndBlue(40, 30));
+    form.setPreviewStretch(true);
+    form.processPendingEvents();
+    RECT window{};
+    GetWindowRect(form.window(), &window);
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
+
+    struct Case {
+        const char* what;
+        int width;
+        int height;
+    } cases[] = {
+        {"at first", width, height},
+        {"wider", width + 400, height},
+        {"lower", width + 400, height - 200},
+        {"as at first again", width, height},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetWindowPos(form.window(), nullptr, 0, 0, c.width, c.height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        form.processPendingEvents();
+        const RECT area = clientOf(preview);
+        // Four by three: as high as the preview, or as wide, and centred.
+        const int pictureWidth = std::min<int>(area.right, area.bottom * 4 / 3);
+        const int left = (area.right - pictureWidth) / 2;
+        const int middle = area.bottom / 2;
+        EXPECT_EQ(shownColour(preview, left + pictureWidth / 8, middle), kRed);
+        EXPECT_EQ(shownColour(preview, left + pictureWidth * 7 / 8, middle), kBlue);
+        if (left > 4) {
+            EXPECT_EQ(shownColour(preview, left / 2, middle), kPanelYellow);
+            EXPECT_EQ(shownColour(preview, area.right - left / 2, middle), kPanelYellow);
+        }
+    }
+}
+
+// A picture shown before the job has decided on stretching, a clipboard capture, fills the
+// panel as in the Qt window.
+TEST_F(Win32WindowTest, APictureShownBeforeTheJobDecidesIsStretched) {
+    form.FormCreate({});
+    const HWND preview = childOfClass(form.window(), L"BildheberPreview");
+    ASSERT_NE(preview, nullptr);
+    form.setPreviewPicture(redAndBlue(40, 30));
+    form.processPendingEvents();
+    const RECT area = clientOf(preview);  // four by three, as the picture
+    EXPECT_EQ(shownColour(preview, area.right / 8, area.bottom / 2), kRed);
+    EXPECT_EQ(shownColour(preview, area.right * 7 / 8, area.bottom / 2), kBlue);
+}
+
+// As in the Qt window, the drop panel's caption shows on either side of a small picture.
+TEST_F(Win32WindowTest, TheCaptionShowsBesideASmallPictureAtItsNaturalSize) {
+    form.FormCreate({});
+    const HWND preview = childOfClass(form.window(), L"BildheberPreview");
+    ASSERT_NE(preview, nullptr);
+    form.setPreviewPicture(redAndBlue(40, 30));
+    form.setPreviewStretch(false);
+    form.processPendingEvents();
+    const RECT area = clientOf(preview);
+    const int centre = area.right / 2;
+    const int middle = area.bottom / 2;
+
+    EXPECT_EQ(shownColour(preview, centre - 10, middle), kRed);
+    EXPECT_EQ(shownColour(preview, centre + 10, middle), kBlue);
+    EXPECT_TRUE(showsBlackIn(preview, RECT{0, middle - 8, centre - 25, middle + 8}));
+    EXPECT_TRUE(showsBlackIn(preview, RECT{centre + 25, middle - 8, area.right, middle + 8}));
+}
+
+// A queued photo is previewed upright, decoded when the preview paints it.
+TEST_F(Win32WindowTest, PreviewsAQueuedPhotoUprightWhenItPaints) {
+    const auto photo = folder.path() / "turned.jpg";
+    // Stored sideways, 64 x 48: its stored left half, red, is its top as seen.
+    test::writeBinaryFile(photo,
+                          test::withExifOrientation(encodeJpeg(redAndBlue(64, 48), false), 6));
+    form.FormCreate({utf8PathOf(photo)});
+    ASSERT_EQ(form.job().queue().size(), 1u);
+    form.processPendingEvents();
+
+    const HWND preview = childOfClass(form.window(), L"BildheberPreview");
+    ASSERT_NE(preview, nullptr);
+    const RECT area = clientOf(preview);
+    const COLORREF top = shownColour(preview, area.right / 2, area.bottom / 2 - 16);
+    const COLORREF bottom = shownColour(preview, area.right / 2, area.bottom / 2 + 16);
+    EXPECT_GT(GetRValue(top), 200);
+    EXPECT_LT(GetBValue(top), 60);
+    EXPECT_GT(GetBValue(bottom), 200);
+    EXPECT_LT(GetRValue(bottom), 60);
+}
+
+// The labels that link (the log file, the version) turn black while the pointer is over them,
+// from their grey, as in the Qt window.
+TEST_F(Win32WindowTest, LinkLabelsTurnBlackUnderThePointer) {
+    form.FormCreate({});
+    const HWND versionLabel = childWithText(form.window(), L"V3.2 \u00A9 Korvan 2014");
+    const HWND logLabel = childWhere(
+        form.window(), [](HWND child) { return textOf(child).starts_with(L"Logfile: "); });
+    const HWND preview = childOfClass(form.window(), L"BildheberPreview");
+    for (const HWND label : {versionLabel, logLabel}) {
+        ASSERT_NE(label, nullptr);
+        SCOPED_TRACE(textOf(label));
+        const RECT area = clientOf(label);
+        restPointerOn(form, preview, POINT{100, 100}, std::chrono::milliseconds(200));
+        EXPECT_FALSE(showsBlackIn(label, area)) << "grey while the pointer is elsewhere";
+        restPointerOn(form, label, POINT{area.right - 3, area.bottom / 2},
+                      std::chrono::milliseconds(200));
+        EXPECT_TRUE(showsBlackIn(label, area)) << "black under the pointer";
+        restPointerOn(form, preview, POINT{100, 100}, std::chrono::milliseconds(300));
+        EXPECT_FALSE(showsBlackIn(label, area)) << "grey again once the pointer has left";
+    }
+}
+
+// The colours a control shows in its area, row by row.
+std::vector<COLORREF> shownPixels(HWND control, RECT area) {
+    UpdateWindow(control);
+    const HDC dc = GetDC(control);
+    std::vector<COLORREF> pixels;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            pixels.push_back(GetPixel(dc, x, y));
+        }
+    }
+    ReleaseDC(control, dc);
+    return pixels;
+}
+
+// A log path too long for the label shows its end, the file's name, at the label's right edge.
+TEST_F(Win32WindowTest, ALongLogPathShowsItsFileNameAtTheRightEdge) {
+    form.FormCreate({});
+    const HWND logLabel = childWhere(
+        form.window(), [](HWND child) { return textOf(child).starts_with(L"Logfile: "); });
+    ASSERT_NE(logLabel, nullptr);
+    const RECT area = clientOf(logLabel);
+    const RECT end{area.right - 80, area.top, area.right, area.bottom};
+    const std::string folder =
+        "C:\\Users\\Anna Maria Beispiel\\Eigene Dateien\\Programme und Werkzeuge\\Bildheber "
+        "Version 3.2 mit allem Drum und Dran\\noch ein Ordner mit langem Namen\\und noch einer";
+
+    form.showLogLabel(LogLabel{folder + "\\bildheber_log.txt"});
+    const std::vector<COLORREF> shown = shownPixels(logLabel, end);
+    SetWindowTextW(logLabel, L"bildheber_log.txt");
+    const std::vector<COLORREF> fileNameOnly = shownPixels(logLabel, end);
+
+    EXPECT_TRUE(shown == fileNameOnly) << "the label's right end shows the file's name";
+    EXPECT_NE(std::count(shown.begin(), shown.end(), shown.front()),
+              static_cast<std::ptrdiff_t>(shown.size()))
+        << "text, not only background";
+}
+
+// The visible dialog window of the thread of `owner` that `owner` owns and that `matches`,
+// waited for up to five seconds; nullptr for none.
+HWND ownedDialogWhere(HWND owner, const WindowTest& matches) {
+    const WindowTest dialog = [&](HWND candidate) {
+        return classOf(candidate) == L"#32770" && GetWindow(candidate, GW_OWNER) == owner &&
+               IsWindowVisible(candidate) && matches(candidate);
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+        WindowSearch search{dialog};
+        EnumThreadWindows(GetWindowThreadProcessId(owner, nullptr), stopAtMatch,
+                          reinterpret_cast<LPARAM>(&search));
+        if (search.found != nullptr) {
+            return search.found;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return nullptr;
+}
+
+void pressOk(HWND dialog) {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+}
+
+// A name typed into the file dialog that names no file is the job's to report, as on Linux:
+// the dialog hands it over instead of refusing it.
+TEST_F(Win32WindowTest, AMissingNameTypedInTheFileDialogGetsTheJobsNotice) {
+    form.FormCreate({});
+    const auto missing = folder.path() / "fehlt.jpg";
+    std::wstring notice;
+    std::thread user([&] {
+        const HWND dialog = ownedDialogWhere(form.window(), [](HWND) { return true; });
+        if (dialog == nullptr) {
+            return;
+        }
+        const HWND name = GetDlgItem(dialog, GetDlgItem(dialog, edt1) ? edt1 : cmb13);
+        SetWindowTextW(name, missing.wstring().c_str());
+        pressOk(dialog);
+        const HWND box = ownedDialogWhere(form.window(), [dialog](HWND candidate) {
+            return candidate != dialog && childOfClass(candidate, L"Edit") == nullptr;
+        });
+        if (box != nullptr) {
+            notice = textOf(childWhere(box, [](HWND child) { return textOf(child).size() > 8; }));
+            pressOk(box);
+        } else if (IsWindow(dialog)) {  // the dialog refused the name: end it, to fail the test
+            const HWND refusal = ownedDialogWhere(dialog, [](HWND) { return true; });
+            pressOk(refusal);
+            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        }
+    });
+    SendMessageW(form.window(), WM_COMMAND, GetMenuItemID(GetMenu(form.window()), 0), 0);
+    user.join();
+
+    EXPECT_NE(notice.find(L"fehlt.jpg"), std::wstring::npos) << "the job's notice names the file";
+    EXPECT_TRUE(form.job().queue().empty());
 }
 
 // An upload that takes a while on the worker thread: meanwhile the window repaints and answers
