@@ -250,7 +250,7 @@ dpi_wine() {
   DISPLAY=$screen WINEPREFIX=$dpi_prefix "$wine" "$@"
 }
 dpi_tests=(TheClientAreaIsTheFormScaledByTheDpiOrAsMuchAsFits EveryTextFitsItsControl
-  AClickOnHochladenWhereTheScaledFormPutsItUploads)
+  AClickOnHochladenWhereTheScaledFormPutsItUploads OnAMonitorOfAnotherDpiTheWindowRescalesItself)
 for run in ":$((number + 1)) 96" ":$((number + 1)) 120" ":$((number + 1)) 144" \
   ":$((number + 1)) 192" ":$number 144"; do
   read -r screen dpi <<<"$run"

@@ -628,6 +628,33 @@ TEST_F(Win32DpiTest, TheClientAreaIsTheFormScaledByTheDpiOrAsMuchAsFits) {
     EXPECT_EQ(place.right - place.left, scale(138));
 }
 
+// Moved to a monitor of another DPI, the window takes the rectangle the system suggests and
+// scales its controls, fonts and columns (the user's column widths kept on the new scale).
+TEST_F(Win32DpiTest, OnAMonitorOfAnotherDpiTheWindowRescalesItself) {
+    form.initListView();
+    const HWND list = childOfClass(form.window(), WC_LISTVIEWW);
+    ListView_SetColumnWidth(list, 1, scale(100));  // widened by the user
+    const UINT other = scale.dpi * 3 / 2;
+    const DpiScale next{other};
+    RECT suggested{10, 20, 10 + next(700), 20 + next(600)};
+    SendMessageW(form.window(), WM_DPICHANGED, MAKEWPARAM(other, other),
+                 reinterpret_cast<LPARAM>(&suggested));
+
+    RECT window{};
+    GetWindowRect(form.window(), &window);
+    EXPECT_EQ(window.right - window.left, next(700));
+    EXPECT_EQ(window.bottom - window.top, next(600));
+    const HWND send = childWithText(form.window(), L"Hochladen");
+    RECT place{};
+    GetWindowRect(send, &place);
+    EXPECT_EQ(place.right - place.left, next(138));
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(send, WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_EQ(font.lfHeight, -MulDiv(8, static_cast<int>(other), 72));
+    EXPECT_EQ(ListView_GetColumnWidth(list, 0), next(300));
+    EXPECT_EQ(ListView_GetColumnWidth(list, 1), MulDiv(scale(100), 3, 2));
+}
+
 // Every label, button, choice and frame shows its whole text at this DPI: the text's extent in
 // the control's font lies inside the control (with the room a button's edge, a choice's circle
 // and a frame's corners take).
