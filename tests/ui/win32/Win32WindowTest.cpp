@@ -636,14 +636,14 @@ TEST_F(Win32DpiTest, OnAMonitorOfAnotherDpiTheWindowRescalesItself) {
     ListView_SetColumnWidth(list, 1, scale(100));  // widened by the user
     const UINT other = scale.dpi * 3 / 2;
     const DpiScale next{other};
-    RECT suggested{10, 20, 10 + next(700), 20 + next(600)};
+    RECT suggested{10, 20, 10 + 640, 20 + 480};  // on every test screen
     SendMessageW(form.window(), WM_DPICHANGED, MAKEWPARAM(other, other),
                  reinterpret_cast<LPARAM>(&suggested));
 
     RECT window{};
     GetWindowRect(form.window(), &window);
-    EXPECT_EQ(window.right - window.left, next(700));
-    EXPECT_EQ(window.bottom - window.top, next(600));
+    EXPECT_EQ(window.right - window.left, 640);
+    EXPECT_EQ(window.bottom - window.top, 480);
     const HWND send = childWithText(form.window(), L"Hochladen");
     RECT place{};
     GetWindowRect(send, &place);
