@@ -44,7 +44,11 @@ export DISPLAY=":$number"
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; done
 
 if [ -f build-windows/CTestTestfile.cmake ]; then
+  # One Wine server for all tests, started before them: tests that start at the same moment
+  # would otherwise race to start one each.
+  "$wineserver" -p
   ctest --test-dir build-windows --output-on-failure -j "$(nproc)" --timeout 120
+  "$wineserver" -k 2>/dev/null || true
 fi
 fail() { echo "test-windows: $*" >&2; exit 1; }
 
