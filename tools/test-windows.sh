@@ -44,11 +44,10 @@ export DISPLAY=":$number"
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; done
 
 if [ -f build-windows/CTestTestfile.cmake ]; then
-  # One Wine server for all tests, started before them: tests that start at the same moment
-  # would otherwise race to start one each.
-  "$wineserver" -p
-  ctest --test-dir build-windows --output-on-failure -j "$(nproc)" --timeout 120
+  # A Wine server left running (by a run that stopped half-way) would serve the tests; the
+  # first program of a server started with -p never ends. The tests start their own.
   "$wineserver" -k 2>/dev/null || true
+  ctest --test-dir build-windows --output-on-failure -j "$(nproc)" --timeout 120
 fi
 fail() { echo "test-windows: $*" >&2; exit 1; }
 
