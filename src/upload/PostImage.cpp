@@ -1,6 +1,7 @@
 #include "upload/PostImage.h"
 
 #include "charset/ReplyCharset.h"
+#include "platform/IpLiteral.h"
 #include "upload/UploadError.h"
 #include "upload/UploadRequest.h"
 
@@ -8,8 +9,8 @@ namespace bildheber {
 
 std::string postImage(std::string_view path, std::string_view jpegBytes, ExpiryChoice expiry,
                       const UploadOptions& options) {
-    const std::string request =
-        buildUploadRequest(options.endpoint.host, {path, jpegBytes}, expiry, options.clock());
+    const std::string request = buildUploadRequest(bracketedHost(options.endpoint.host),
+                                                   {path, jpegBytes}, expiry, options.clock());
     HttpReply reply;
     {
         TlsConnection connection(options.endpoint.host, options.endpoint.port, options.timeouts);

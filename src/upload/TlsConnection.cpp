@@ -84,7 +84,7 @@ SslCtxPtr makeClientContext() {
 }
 
 void expectHostName(SSL* ssl, const std::string& host) {
-    if (isIpv4Literal(host)) {
+    if (isIpLiteral(host)) {
         X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str());
         return;  // no server name indication for an address
     }

@@ -19,8 +19,8 @@ struct SocketTimeouts {
     std::chrono::milliseconds exchange{120000};
 };
 
-// One TLS client connection to host:port over IPv4 for one exchange. Offers TLS 1.0 up to the
-// newest version, sends the server name and verifies the certificate chain against the system's
+// One TLS client connection to host:port (over IPv4 or IPv6) for one exchange. Offers TLS 1.0 up to
+// the newest version, sends the server name and verifies the certificate chain against the system's
 // trust store (OpenSSL's default paths, so SSL_CERT_FILE and SSL_CERT_DIR apply) and the host
 // name. The exchange's time limit starts with the constructor and covers everything done with
 // the connection; once it has passed, every call fails. Everything is released by the
