@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "upload/NoProxy.h"
 #include "upload/ProxyServer.h"
+#include "upload/ProxyTunnel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -24,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();  // a parsed proxy always has a host and a port
         }
         exceptions.covers(proxy.host);
+        const std::string request =
+            bildheber::tunnelRequest("bilder.example.org", 443, proxy.credentials);
+        if (request.find("\r\n\r\n") != request.size() - 4) {
+            std::abort();  // the credentials never end the header section early
+        }
     } catch (const std::invalid_argument&) {
         // Not a proxy URL: the expected way to fail.
     }
