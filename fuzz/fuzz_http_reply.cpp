@@ -1,5 +1,6 @@
-// HTTP reply reader over arbitrary bytes, handed out in small pieces of varying size as a
-// network connection would. Malformed or oversized replies must end in UploadError, nothing else.
+// HTTP reply reader (an image host's reply, and a proxy's reply to CONNECT) over arbitrary bytes,
+// handed out in small pieces of varying size as a network connection would. Malformed or oversized
+// replies must end in UploadError, nothing else.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bildheber::decodeReplyText(reply.header("Content-Type").value_or(""), reply.body);
     } catch (const bildheber::UploadError&) {
         // A malformed or oversized reply: the expected way to fail.
+    }
+    // The same bytes as a proxy's reply to CONNECT.
+    PiecewiseSource tunnelSource(
+        std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1), data[0]);
+    try {
+        const bildheber::HttpReply reply = bildheber::readTunnelReply(tunnelSource, limits);
+        if (reply.status / 100 == 1 || !reply.body.empty()) {
+            std::abort();  // interim replies are skipped and a tunnel reply has no body
+        }
+    } catch (const bildheber::UploadError&) {
     }
     return 0;
 }

@@ -16,6 +16,8 @@ packages=(
   # Qt's Wayland platform plugin, Xwayland for an X11 drag source, a Wayland clipboard, and
   # xdotool to move and click weston's pointer through its X window, xwd to find its windows
   qt6-wayland weston xwayland wl-clipboard xdotool x11-apps
+  # the upload tests through a real HTTP proxy: each starts its own tinyproxy on loopback
+  tinyproxy
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "platform/SocketSystem.h"
 
@@ -68,6 +69,35 @@ int waitReady(Native socket, bool receive, int timeoutMs) {
         return errno == EINTR ? -1 : 1;  // anything else: the next call on the socket tells
     }
     return ready > 0 ? 1 : 0;
+}
+
+int waitConnects(std::span<const Native> sockets, int timeoutMs, std::vector<bool>& settled) {
+    std::vector<pollfd> entries;
+    entries.reserve(sockets.size());
+    for (const Native socket : sockets) {
+        entries.push_back({static_cast<int>(socket), POLLOUT, 0});
+    }
+    settled.assign(sockets.size(), false);
+    const int ready = ::poll(entries.data(), entries.size(), timeoutMs);
+    if (ready < 0) {
+        return errno == EINTR ? -1 : 0;
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        settled[i] = entries[i].revents != 0;  // writable, error or hang-up
+    }
+    return ready > 0 ? 1 : 0;
+}
+
+std::ptrdiff_t send(Native socket, const char* bytes, std::size_t size) {
+    return ::send(static_cast<int>(socket), bytes, size, MSG_NOSIGNAL);
+}
+
+std::ptrdiff_t receive(Native socket, char* buffer, std::size_t size) {
+    return ::recv(static_cast<int>(socket), buffer, size, 0);
+}
+
+bool isWouldBlock(int error) {
+    return error == EAGAIN || error == EWOULDBLOCK;
 }
 
 }  // namespace bildheber::socket_system

@@ -12,8 +12,11 @@
 #include <sys/socket.h>
 #endif
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace bildheber::socket_system {
 
@@ -40,5 +43,14 @@ int connectResult(Native socket);
 // counts as ready. 1 ready, 0 timed out, -1 interrupted (try again); throws nothing, and an
 // unusable socket reports ready so that the next call on it tells why.
 int waitReady(Native socket, bool receive, int timeoutMs);
+// Waits at most `timeoutMs` until one of the connecting `sockets` has connected or failed; sets
+// `settled[i]` for each that has. 1 some settled, 0 timed out, -1 interrupted (try again).
+int waitConnects(std::span<const Native> sockets, int timeoutMs, std::vector<bool>& settled);
+// Sends up to `size` bytes: how many, or -1 with lastError() set (isWouldBlock when the socket
+// cannot take more now). A peer that has gone makes it fail, never ends the program.
+std::ptrdiff_t send(Native socket, const char* bytes, std::size_t size);
+// Receives up to `size` bytes: how many, 0 once the peer has closed, or -1 with lastError() set.
+std::ptrdiff_t receive(Native socket, char* buffer, std::size_t size);
+bool isWouldBlock(int error);
 
 }  // namespace bildheber::socket_system

@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <climits>
 #include <mutex>
+#include <vector>
 
 #include "platform/SocketSystem.h"
 #include "platform/WindowsText.h"
@@ -85,6 +88,49 @@ int waitReady(Native socket, bool receive, int timeoutMs) {
     const int count =
         ::select(0, receive ? &ready : nullptr, receive ? nullptr : &ready, &failed, &timeout);
     return count == 0 ? 0 : 1;  // an error counts as ready: the next call on the socket tells
+}
+
+// A connect that succeeded makes the socket writable, one that failed shows in the exception set.
+int waitConnects(std::span<const Native> sockets, int timeoutMs, std::vector<bool>& settled) {
+    fd_set writable;
+    fd_set failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    for (const Native socket : sockets) {
+        FD_SET(handleOf(socket), &writable);
+        FD_SET(handleOf(socket), &failed);
+    }
+    settled.assign(sockets.size(), false);
+    timeval timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    const int count = ::select(0, nullptr, &writable, &failed, &timeout);
+    if (count == SOCKET_ERROR) {
+        return 0;  // the time-out is short; the next round tries again
+    }
+    for (std::size_t i = 0; i < sockets.size(); ++i) {
+        settled[i] = FD_ISSET(handleOf(sockets[i]), &writable) != 0 ||
+                     FD_ISSET(handleOf(sockets[i]), &failed) != 0;
+    }
+    return count > 0 ? 1 : 0;
+}
+
+namespace {
+int chunkSize(std::size_t size) {
+    return static_cast<int>(std::min<std::size_t>(size, INT_MAX));
+}
+}  // namespace
+
+std::ptrdiff_t send(Native socket, const char* bytes, std::size_t size) {
+    const int sent = ::send(handleOf(socket), bytes, chunkSize(size), 0);
+    return sent == SOCKET_ERROR ? -1 : sent;
+}
+
+std::ptrdiff_t receive(Native socket, char* buffer, std::size_t size) {
+    const int got = ::recv(handleOf(socket), buffer, chunkSize(size), 0);
+    return got == SOCKET_ERROR ? -1 : got;
+}
+
+bool isWouldBlock(int error) {
+    return error == WSAEWOULDBLOCK;
 }
 
 }  // namespace bildheber::socket_system

@@ -54,6 +54,9 @@ class ReplyReader {
         }
     }
 
+    // Bytes received but not yet taken.
+    bool hasBuffered() const { return pos_ < buffer_.size(); }
+
     void ensureBodyRoom(const std::string& body, std::size_t more) const {
         if (more > maxBody_ || body.size() > maxBody_ - more) {
             throw UploadError("reply body too large");
@@ -183,7 +186,9 @@ void readHeaders(ReplyReader& reader, HttpReply& reply) {
     }
 }
 
-HttpReply readStatusAndHeaders(ReplyReader& reader) {
+// The final reply's status line and headers; interim replies (1xx) are skipped when
+// `skipAllInterim`, else only 100.
+HttpReply readStatusAndHeaders(ReplyReader& reader, bool skipAllInterim = false) {
     for (;;) {
         std::optional<std::string> line;
         do {
@@ -195,7 +200,8 @@ HttpReply readStatusAndHeaders(ReplyReader& reader) {
         HttpReply reply;
         reply.status = parseStatusLine(*line);
         readHeaders(reader, reply);
-        if (reply.status != 100) {
+        const bool interim = skipAllInterim ? reply.status / 100 == 1 : reply.status == 100;
+        if (!interim) {
             return reply;
         }
     }
@@ -295,6 +301,15 @@ HttpReply readReply(ByteSource& source, const ReplyLimits& limits) {
         reader.appendBody(reply.body, *length);
     } else {
         reader.appendUntilClose(reply.body);
+    }
+    return reply;
+}
+
+HttpReply readTunnelReply(ByteSource& source, const ReplyLimits& limits) {
+    ReplyReader reader(source, limits);
+    HttpReply reply = readStatusAndHeaders(reader, true);
+    if (reply.status / 100 == 2 && reader.hasBuffered()) {
+        throw UploadError("bytes after the reply to CONNECT, before the tunnel began");
     }
     return reply;
 }

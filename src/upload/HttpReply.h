@@ -35,4 +35,10 @@ struct HttpReply {
 // unreadable status line, a malformed chunk, or a header section or body beyond `limits`.
 HttpReply readReply(ByteSource& source, const ReplyLimits& limits = {});
 
+// Reads a proxy's reply to CONNECT: interim 1xx replies are skipped, then the status line and the
+// headers, within `limits`; never a body. The tunnel's bytes follow a 2xx reply's header section,
+// and the host sends none before the client's first, so bytes there mean a broken proxy. Throws
+// UploadError as readReply does, and for such bytes.
+HttpReply readTunnelReply(ByteSource& source, const ReplyLimits& limits = {});
+
 }  // namespace bildheber

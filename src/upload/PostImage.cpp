@@ -1,18 +1,34 @@
 #include "upload/PostImage.h"
 
+#include <stdexcept>
+
 #include "charset/ReplyCharset.h"
+#include "platform/IpLiteral.h"
 #include "upload/UploadError.h"
 #include "upload/UploadRequest.h"
 
 namespace bildheber {
 
+namespace {
+
+ConnectionRoute routeTo(const std::string& host, const UploadOptions& options) {
+    try {
+        return ConnectionRoute{options.proxyFor(host), options.limits};
+    } catch (const std::invalid_argument& failure) {
+        throw UploadError(failure.what());
+    }
+}
+
+}  // namespace
+
 std::string postImage(std::string_view path, std::string_view jpegBytes, ExpiryChoice expiry,
                       const UploadOptions& options) {
-    const std::string request =
-        buildUploadRequest(options.endpoint.host, {path, jpegBytes}, expiry, options.clock());
+    const std::string request = buildUploadRequest(bracketedHost(options.endpoint.host),
+                                                   {path, jpegBytes}, expiry, options.clock());
     HttpReply reply;
     {
-        TlsConnection connection(options.endpoint.host, options.endpoint.port, options.timeouts);
+        TlsConnection connection(options.endpoint.host, options.endpoint.port, options.timeouts,
+                                 routeTo(options.endpoint.host, options));
         connection.writeAll(request);
         reply = readReply(connection, options.limits);
     }

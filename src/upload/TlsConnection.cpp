@@ -9,6 +9,7 @@
 #include "platform/TcpSocket.h"
 #include "platform/TrustStore.h"
 #include "upload/OpenSslHandles.h"
+#include "upload/ProxyTunnel.h"
 #include "upload/UploadError.h"
 
 namespace bildheber {
@@ -84,7 +85,7 @@ SslCtxPtr makeClientContext() {
 }
 
 void expectHostName(SSL* ssl, const std::string& host) {
-    if (isIpv4Literal(host)) {
+    if (isIpLiteral(host)) {
         X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str());
         return;  // no server name indication for an address
     }
@@ -160,6 +161,26 @@ struct TlsConnection::Impl {
         }
     }
 
+    void connectDirectly(const std::string& host, std::uint16_t port) {
+        try {
+            socket.emplace(host, port, deadline);
+        } catch (const NetworkError& failure) {
+            fail(failure.what());
+        }
+    }
+
+    // The proxy's own failures say that it is the proxy that cannot be reached.
+    void connectThroughProxy(const ProxyServer& proxy, const std::string& host, std::uint16_t port,
+                             const ReplyLimits& limits) {
+        try {
+            socket.emplace(proxy.host, proxy.port, deadline);
+        } catch (const NetworkError& failure) {
+            fail("cannot reach the proxy " + hostAndPort(proxy.host, proxy.port) + ": " +
+                 failure.what());
+        }
+        openTunnel(*socket, proxy, host, port, timeouts, limits, deadline);
+    }
+
     void handshake(const std::string& host) {
         const std::string activity = "in the TLS handshake with " + host;
         const std::string failure = "TLS handshake with " + host + " failed: ";
@@ -179,13 +200,13 @@ struct TlsConnection::Impl {
 };
 
 TlsConnection::TlsConnection(const std::string& host, std::uint16_t port,
-                             const SocketTimeouts& timeouts)
+                             const SocketTimeouts& timeouts, const ConnectionRoute& route)
     : impl_(std::make_unique<Impl>(timeouts)) {
     ERR_clear_error();
-    try {
-        impl_->socket.emplace(host, port, impl_->deadline);
-    } catch (const NetworkError& failure) {
-        fail(failure.what());
+    if (route.proxy) {
+        impl_->connectThroughProxy(*route.proxy, host, port, route.proxyReplyLimits);
+    } else {
+        impl_->connectDirectly(host, port);
     }
     impl_->ctx = makeClientContext();
     impl_->ssl.reset(SSL_new(impl_->ctx.get()));

@@ -3,31 +3,35 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "upload/ByteSource.h"
+#include "upload/HttpReply.h"
+#include "upload/ProxyServer.h"
+#include "upload/SocketTimeouts.h"
 
 namespace bildheber {
 
-struct SocketTimeouts {
-    // The longest wait for the socket to take more bytes (or to be connected), or to deliver some.
-    std::chrono::milliseconds send{30000};
-    std::chrono::milliseconds receive{30000};
-    // The whole exchange, from resolving the name to the last byte of the reply, so that a peer
-    // that trickles bytes just inside the waits above cannot hold an attempt forever.
-    std::chrono::milliseconds exchange{120000};
+// How a connection reaches its host: directly, or through a tunnel that an HTTP proxy opens, whose
+// reply is read within `proxyReplyLimits`.
+struct ConnectionRoute {
+    std::optional<ProxyServer> proxy;
+    ReplyLimits proxyReplyLimits;
 };
 
-// One TLS client connection to host:port over IPv4 for one exchange. Offers TLS 1.0 up to the
-// newest version, sends the server name and verifies the certificate chain against the system's
+// One TLS client connection to host:port (over IPv4 or IPv6) for one exchange. Offers TLS 1.0 up to
+// the newest version, sends the server name and verifies the certificate chain against the system's
 // trust store (OpenSSL's default paths, so SSL_CERT_FILE and SSL_CERT_DIR apply) and the host
-// name. The exchange's time limit starts with the constructor and covers everything done with
-// the connection; once it has passed, every call fails. Everything is released by the
-// destructor. Failures throw UploadError.
+// name. Through a proxy, the certificate and the server name are still the host's; the proxy
+// only relays the bytes. The exchange's time limit starts with the constructor and covers
+// everything done with the connection; once it has passed, every call fails. Everything is released
+// by the destructor. Failures throw UploadError.
 class TlsConnection : public ByteSource {
   public:
-    TlsConnection(const std::string& host, std::uint16_t port, const SocketTimeouts& timeouts);
+    TlsConnection(const std::string& host, std::uint16_t port, const SocketTimeouts& timeouts,
+                  const ConnectionRoute& route = {});
     ~TlsConnection() override;
     TlsConnection(const TlsConnection&) = delete;
     TlsConnection& operator=(const TlsConnection&) = delete;

@@ -64,9 +64,18 @@ void keepFromChildProcesses(int socket) {
 #endif
 }
 
-LoopbackSocket openSocket() {
+AddressPtr ipv6LoopbackAddress(std::uint16_t port) {
+    AddressPtr address(BIO_ADDR_new(), &BIO_ADDR_free);
+    const in6_addr loopback = in6addr_loopback;
+    check(address != nullptr && BIO_ADDR_rawmake(address.get(), AF_INET6, &loopback,
+                                                 sizeof loopback, htons(port)) == 1,
+          "BIO_ADDR_rawmake");
+    return address;
+}
+
+LoopbackSocket openSocket(int family = AF_INET) {
     startSockets();
-    LoopbackSocket socket(BIO_socket(AF_INET, SOCK_STREAM, IPPROTO_TCP, 0));
+    LoopbackSocket socket(BIO_socket(family, SOCK_STREAM, IPPROTO_TCP, 0));
     check(socket.valid(), "BIO_socket");
     keepFromChildProcesses(socket.get());
     return socket;
@@ -81,11 +90,13 @@ void LoopbackSocket::reset(int socket) {
     socket_ = socket;
 }
 
-LoopbackSocket listenOnLoopback() {
-    LoopbackSocket socket = openSocket();
+LoopbackSocket listenOnLoopback(LoopbackFamily family, std::uint16_t port) {
+    const bool ipv6 = family == LoopbackFamily::Ipv6;
+    LoopbackSocket socket = openSocket(ipv6 ? AF_INET6 : AF_INET);
     // BIO_listen leaves out SO_REUSEADDR on Windows, where it would let others share the port.
-    check(BIO_listen(socket.get(), loopbackAddress(0).get(),
-                     BIO_SOCK_REUSEADDR | BIO_SOCK_NONBLOCK) == 1,
+    const AddressPtr address = ipv6 ? ipv6LoopbackAddress(port) : loopbackAddress(port);
+    check(BIO_listen(socket.get(), address.get(),
+                     BIO_SOCK_REUSEADDR | BIO_SOCK_NONBLOCK | (ipv6 ? BIO_SOCK_V6_ONLY : 0)) == 1,
           "BIO_listen");
     return socket;
 }
@@ -162,6 +173,35 @@ SocketReadiness waitUntilReadyOrWoken(int socket, bool receive, const LoopbackSo
         return SocketReadiness::Woken;
     }
     return count == 0 ? SocketReadiness::TimedOut : SocketReadiness::Ready;
+}
+
+UnansweredLoopbackPort::UnansweredLoopbackPort(std::uint16_t port) {
+    listening_ = openSocket();
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    local.sin_port = htons(port);
+    check(::bind(listening_.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&
+              ::listen(listening_.get(), 0) == 0,
+          "bind and listen");
+    const AddressPtr address = loopbackAddress(port);
+    // Connections the system completes on its own fill the queue; once one stays pending, the
+    // queue is full and so will the next one be.
+    const auto [quiet, peer] = connectedPair();  // nothing is ever sent: a wake that never comes
+    for (int tries = 0; tries < 16; ++tries) {
+        LoopbackSocket client(BIO_socket(AF_INET, SOCK_STREAM, IPPROTO_TCP, 0));
+        check(client.valid(), "BIO_socket");
+        BIO_connect(client.get(), address.get(), BIO_SOCK_NONBLOCK);
+        ERR_clear_error();
+        const bool connected =
+            waitUntilReadyOrWoken(client.get(), false, quiet, std::chrono::milliseconds(200)) ==
+            SocketReadiness::Ready;
+        queued_.push_back(std::move(client));
+        if (!connected) {
+            return;
+        }
+    }
+    throw std::runtime_error("loopback socket: the listening queue does not fill up");
 }
 
 void stopSending(int socket) {

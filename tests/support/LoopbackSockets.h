@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace bildheber::test {
 
@@ -32,9 +33,13 @@ class LoopbackSocket {
     int socket_ = -1;
 };
 
-// A non-blocking socket listening on 127.0.0.1 at a port the system picks, not inherited by child
-// processes. Throws std::runtime_error.
-LoopbackSocket listenOnLoopback();
+enum class LoopbackFamily { Ipv4, Ipv6 };
+
+// A non-blocking socket listening on 127.0.0.1 (or on ::1 alone) at a port the system picks (or
+// at `port`), not inherited by child processes.
+// Throws std::runtime_error.
+LoopbackSocket listenOnLoopback(LoopbackFamily family = LoopbackFamily::Ipv4,
+                                std::uint16_t port = 0);
 std::uint16_t localPort(const LoopbackSocket& socket);
 // The next connection waiting on `listening`, non-blocking and not inherited by child processes;
 // none when no connection is waiting.
@@ -54,6 +59,18 @@ inline constexpr std::chrono::milliseconds kWaitForever = std::chrono::milliseco
 // tells; so does a failed wait.
 SocketReadiness waitUntilReadyOrWoken(int socket, bool receive, const LoopbackSocket& wake,
                                       std::chrono::milliseconds timeout);
+// An address on 127.0.0.1:`port` that takes no connection: a listening socket whose queue of
+// waiting connections is full, so that the system leaves a new one unanswered (it neither
+// connects nor fails) until the client gives up. Throws std::runtime_error.
+class UnansweredLoopbackPort {
+  public:
+    explicit UnansweredLoopbackPort(std::uint16_t port);
+
+  private:
+    LoopbackSocket listening_;
+    std::vector<LoopbackSocket> queued_;
+};
+
 // Ends what we send (a FIN) while we can still receive.
 void stopSending(int socket);
 

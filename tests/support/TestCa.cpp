@@ -139,7 +139,7 @@ IssuedCertificate TestCa::issueServerCertificate(const std::vector<std::string>&
     for (const std::string& name : dnsNames) {
         altNames += "DNS:" + name + ",";
     }
-    altNames += "IP:127.0.0.1";
+    altNames += "IP:127.0.0.1,IP:::1";
 
     PkeyPtr serverKey = newP256Key();
     X509Ptr caCert = fromPem(certificatePem_);

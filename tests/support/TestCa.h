@@ -21,7 +21,7 @@ class TestCa {
     TestCa& operator=(const TestCa&) = delete;
 
     // A server certificate valid now, signed by this CA, whose subject alternative names are the
-    // given DNS names (and 127.0.0.1 as an IP address).
+    // given DNS names (and 127.0.0.1 and ::1 as IP addresses).
     IssuedCertificate issueServerCertificate(const std::vector<std::string>& dnsNames = {
                                                  "localhost"}) const;
 

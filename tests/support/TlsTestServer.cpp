@@ -362,7 +362,10 @@ TlsTestServer::TlsTestServer(TlsTestServerOptions options) : impl_(std::make_uni
     impl_->ctx = makeContext(options);
     impl_->requestBytePause = options.requestBytePause;
     impl_->handshakeDelay = options.handshakeDelay;
-    impl_->listening = listenOnLoopback();  // a peer that goes away can no longer kill us (SIGPIPE)
+    impl_->listening = listenOnLoopback(
+        options.ipv6Only
+            ? LoopbackFamily::Ipv6
+            : LoopbackFamily::Ipv4);  // a peer that goes away can no longer kill us (SIGPIPE)
     impl_->port = localPort(impl_->listening);
     std::tie(impl_->wakeSend, impl_->wakeReceive) = connectedPair();
     impl_->thread = std::thread([impl = impl_.get()] { impl->run(); });

@@ -37,10 +37,12 @@ struct TlsTestServerOptions {
     std::chrono::milliseconds requestBytePause{0};
     // When not zero, each connection waits this long before the TLS handshake.
     std::chrono::milliseconds handshakeDelay{0};
+    // Listen on ::1 alone instead of 127.0.0.1.
+    bool ipv6Only = false;
 };
 
-// A TLS server on 127.0.0.1 (an ephemeral port) for tests. It serves connections one after the
-// other on its own thread: for each it completes the handshake, reads one HTTP request (the
+// A TLS server on 127.0.0.1 or ::1 (an ephemeral port) for tests. It serves connections one after
+// the other on its own thread: for each it completes the handshake, reads one HTTP request (the
 // header section, then as many body bytes as its Content-Length says), records the raw request
 // bytes, carries out the script and closes the connection cleanly (close_notify, then close)
 // unless the script closed it. Handshake failures are recorded, not thrown.

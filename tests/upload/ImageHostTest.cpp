@@ -19,6 +19,9 @@ TEST(ParseEndpoint, TakesHostAndOptionalPort) {
         {"localhost:8443", "localhost", 8443},
         {"127.0.0.1:1", "127.0.0.1", 1},
         {"bilder.example.org:65535", "bilder.example.org", 65535},
+        {"[::1]:8443", "::1", 8443},
+        {"[::1]", "::1", 443},
+        {"[2001:db8::7]:1", "2001:db8::7", 1},
     };
     for (const auto& c : cases) {
         const Endpoint endpoint = parseEndpoint(c.text);
@@ -28,7 +31,9 @@ TEST(ParseEndpoint, TakesHostAndOptionalPort) {
 }
 
 TEST(ParseEndpoint, RejectsMalformedAddresses) {
-    for (const char* text : {"", ":443", "host:", "host:0", "host:65536", "host:44x", "host:-1"}) {
+    for (const char* text :
+         {"", ":443", "host:", "host:0", "host:65536", "host:44x", "host:-1", "::1", "::1:443",
+          "[::1", "[::1]443", "[::1]:", "[]:443", "[localhost]:443", "[::1]:0"}) {
         EXPECT_THROW(parseEndpoint(text), std::invalid_argument) << text;
     }
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/SocketSystem.h"
 #include "support/TempDir.h"
 #include "support/TestCa.h"
 #include "support/TlsTestServer.h"
@@ -140,6 +141,49 @@ TEST_F(PostImageTest, RefusesRepliesBeyondTheLimits) {
     EXPECT_THROW(postImage("a.jpg", kJpeg, ExpiryChoice::Never, options), UploadError);
     server->setReply(okReply(std::string(4096, 'x')));
     EXPECT_EQ(postImage("a.jpg", kJpeg, ExpiryChoice::Never, options).size(), 4096u);
+}
+
+// Whether the system's resolver gives ::1 for `name` (/etc/hosts decides).
+bool resolvesToIpv6Loopback(const char* name) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET6;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(name, "443", &hints, &found) != 0) {
+        return false;
+    }
+    bool loopback = false;
+    for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
+        const auto* address = reinterpret_cast<const sockaddr_in6*>(a->ai_addr);
+        loopback = loopback || IN6_IS_ADDR_LOOPBACK(&address->sin6_addr);
+    }
+    freeaddrinfo(found);
+    return loopback;
+}
+
+TEST_F(PostImageTest, UploadsToAnIpv6AddressInBrackets) {
+    auto server = std::make_unique<TlsTestServer>(
+        test::TlsTestServerOptions{ca().issueServerCertificate(), false, {}, {}, true});
+    server->setReply(okReply(kPage));
+    UploadOptions options = optionsFor(*server);
+    options.endpoint = parseEndpoint("[::1]:" + std::to_string(server->port()));
+    EXPECT_EQ(postImage("a.jpg", kJpeg, ExpiryChoice::Never, options), kPage);
+    const auto requests = server->requests(1);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0],
+              buildUploadRequest("[::1]", {"a.jpg", kJpeg}, ExpiryChoice::Never, kNow));
+    EXPECT_EQ(server->lastServerName(), "");  // no server name for an address
+}
+
+TEST_F(PostImageTest, UploadsByNameToAHostOnlyOnIpv6) {
+    if (!resolvesToIpv6Loopback("localhost")) {
+        GTEST_SKIP() << "localhost does not resolve to ::1 here (see /etc/hosts)";
+    }
+    auto server = std::make_unique<TlsTestServer>(
+        test::TlsTestServerOptions{ca().issueServerCertificate(), false, {}, {}, true});
+    server->setReply(okReply(kPage));
+    EXPECT_EQ(postImage("a.jpg", kJpeg, ExpiryChoice::Never, optionsFor(*server)), kPage);
+    EXPECT_EQ(server->lastServerName(), "localhost");
 }
 
 TEST_F(PostImageTest, TalksToAnOldServerThatOnlySpeaksTls10) {
