@@ -47,6 +47,8 @@ if [ -f build-windows/CTestTestfile.cmake ]; then
   # A Wine server left running (by a run that stopped half-way) would serve the tests; the
   # first program of a server started with -p never ends. The tests start their own.
   "$wineserver" -k 2>/dev/null || true
+  # The tests choose their proxies themselves.
+  unset https_proxy HTTPS_PROXY all_proxy ALL_PROXY
   ctest --test-dir build-windows --output-on-failure -j "$(nproc)" --timeout 120
 fi
 fail() { echo "test-windows: $*" >&2; exit 1; }

@@ -13,4 +13,7 @@ fi
 bash tools/install-deps.sh
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
+# The tests choose their proxies themselves; one the machine names (for its packages) would
+# otherwise carry their uploads to servers on loopback.
+unset https_proxy HTTPS_PROXY all_proxy ALL_PROXY
 ctest --preset "$preset" -j "$(nproc)"
