@@ -11,7 +11,9 @@
 #      MSI replaces it, an older one refuses, and the uninstall removes all it installed but the
 #      logs;
 #   5. the window at 96, 120, 144 and 192 DPI on a screen with room for it, and at 144 DPI on
-#      one without: its size, every text inside its control, a real click on "Hochladen".
+#      one without: its size, every text inside its control, a real click on "Hochladen";
+#   6. bildheber-cli.exe uploads through the proxy of the Internet settings (tinyproxy), and
+#      goes direct when their bypass list names the host.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,7 +27,9 @@ source tools/imghost/start.sh
 wineserver=/usr/lib/wine/wineserver64
 msi_prefix=
 dpi_prefix=
-trap 'kill "${image_host_pid:-}" "${xvfb:-}" "${xvfb_large:-}" 2>/dev/null || true
+proxy_prefix=
+trap 'kill "${image_host_pid:-}" "${xvfb:-}" "${xvfb_large:-}" "${tinyproxy_pid:-}" 2>/dev/null || true
+  [ -z "$proxy_prefix" ] || WINEPREFIX=$proxy_prefix "$wineserver" -k 2>/dev/null || true
   [ -z "$msi_prefix" ] || WINEPREFIX=$msi_prefix "$wineserver" -k 2>/dev/null || true
   [ -z "$dpi_prefix" ] || WINEPREFIX=$dpi_prefix "$wineserver" -k 2>/dev/null || true
   [ -n "${KEEP_SCRATCH:-}" ] || rm -rf "$scratch"' EXIT
@@ -274,3 +278,44 @@ for run in ":$((number + 1)) 96" ":$((number + 1)) 120" ":$((number + 1)) 144" \
 done
 WINEPREFIX=$dpi_prefix "$wineserver" -k 2>/dev/null || true
 echo "test-windows: the window's size, texts and a click on \"Hochladen\" are right at 96, 120, 144 and 192 DPI"
+
+# 6. The proxy of the Internet settings, in a copy of the Wine prefix: used when no environment
+# variable names one (none does here), its bypass list honoured.
+proxy_prefix=$scratch/proxy-prefix
+cp -a "$WINEPREFIX" "$proxy_prefix"
+proxy_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+cat >"$scratch/tinyproxy.conf" <<CONF
+Port $proxy_port
+Listen 127.0.0.1
+Timeout 30
+MaxClients 20
+LogLevel Info
+LogFile "$scratch/tinyproxy.log"
+Allow 127.0.0.1
+CONF
+/usr/bin/tinyproxy -d -c "$scratch/tinyproxy.conf" >/dev/null 2>&1 &
+tinyproxy_pid=$!
+# internet_settings PROXY BYPASS: a fixed proxy in the binary form Windows keeps the settings in
+# (version, counter, flags "direct or proxy", then each string after its length).
+internet_settings() {
+  local hex
+  hex=$(python3 -c 'import struct, sys
+strings = [s.encode() for s in sys.argv[1:3]] + [b""]
+blob = struct.pack("<III", 0x46, 0, 3) + b"".join(struct.pack("<I", len(s)) + s for s in strings)
+print((blob + bytes(32)).hex())' "$1" "$2")
+  WINEPREFIX=$proxy_prefix "$wine" reg add \
+    'HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings\Connections' \
+    /v DefaultConnectionSettings /t REG_BINARY /d "$hex" /f >/dev/null 2>&1
+}
+tunnels() { grep -c "CONNECT localhost:" "$scratch/tinyproxy.log" 2>/dev/null || true; }
+internet_settings "127.0.0.1:$proxy_port" "*.example.org"
+upload system-proxy env WINEPREFIX="$proxy_prefix" "$wine" "$scratch/bildheber-cli.exe" \
+  "${windows_files[0]}"
+[ "$(tunnels)" -ge 1 ] || fail "bildheber-cli.exe did not use the proxy of the Internet settings"
+through=$(tunnels)
+internet_settings "127.0.0.1:$proxy_port" "*.example.org;localhost"
+upload system-proxy-bypassed env WINEPREFIX="$proxy_prefix" "$wine" "$scratch/bildheber-cli.exe" \
+  "${windows_files[0]}"
+[ "$(tunnels)" = "$through" ] || fail "bildheber-cli.exe went through the proxy for a bypassed host"
+WINEPREFIX=$proxy_prefix "$wineserver" -k 2>/dev/null || true
+echo "test-windows: bildheber-cli.exe uploads through the proxy of the Internet settings and honours their bypass list"

@@ -19,8 +19,8 @@ using ProxyLookup = std::function<std::optional<ProxyServer>(const std::string& 
 
 struct UploadOptions {
     Endpoint endpoint = imageHostEndpoint();
-    // By default the environment's (https_proxy, all_proxy, no_proxy).
-    ProxyLookup proxyFor = [](const std::string& host) { return proxyFromEnvironment(host); };
+    // By default the environment's (https_proxy, all_proxy, no_proxy), else the system's.
+    ProxyLookup proxyFor = [](const std::string& host) { return proxyOfThisUser(host); };
     SocketTimeouts timeouts;
     ReplyLimits limits;
     std::function<LocalTime()> clock = &LocalTime::now;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/SystemProxy.h"
 #include "upload/NoProxy.h"
 
 namespace bildheber {
@@ -28,9 +29,12 @@ std::optional<std::string> processEnvironment(const char* name) {
     return value == nullptr ? std::nullopt : std::optional<std::string>(value);
 }
 
+constexpr std::initializer_list<const char*> kProxyVariables = {"https_proxy", "HTTPS_PROXY",
+                                                                "all_proxy", "ALL_PROXY"};
+
 std::optional<ProxyServer> proxyFromEnvironment(const std::string& host,
                                                 const EnvironmentLookup& variable) {
-    const auto proxy = firstSet({"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}, variable);
+    const auto proxy = firstSet(kProxyVariables, variable);
     if (!proxy) {
         return std::nullopt;
     }
@@ -43,6 +47,23 @@ std::optional<ProxyServer> proxyFromEnvironment(const std::string& host,
     } catch (const std::invalid_argument& failure) {
         // The value is left out: it may hold a password, and the text goes to the log.
         throw std::invalid_argument(std::string(proxy->first) + " is no proxy URL (" +
+                                    failure.what() + ")");
+    }
+}
+
+std::optional<ProxyServer> proxyOfThisUser(const std::string& host,
+                                           const EnvironmentLookup& variable) {
+    if (firstSet(kProxyVariables, variable)) {
+        return proxyFromEnvironment(host, variable);
+    }
+    const std::optional<std::string> system = systemProxyFor(host);
+    if (!system) {
+        return std::nullopt;
+    }
+    try {
+        return parseProxyUrl(*system);
+    } catch (const std::invalid_argument& failure) {
+        throw std::invalid_argument(std::string("the system's proxy setting is no proxy (") +
                                     failure.what() + ")");
     }
 }

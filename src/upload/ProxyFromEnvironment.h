@@ -21,4 +21,9 @@ std::optional<std::string> processEnvironment(const char* name);
 std::optional<ProxyServer> proxyFromEnvironment(
     const std::string& host, const EnvironmentLookup& variable = &processEnvironment);
 
+// The proxy for `host` as its user has set it: the environment's when a variable names one (even
+// when no_proxy then exempts `host`), else the system's (Windows' Internet settings).
+std::optional<ProxyServer> proxyOfThisUser(const std::string& host,
+                                           const EnvironmentLookup& variable = &processEnvironment);
+
 }  // namespace bildheber
