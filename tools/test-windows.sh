@@ -48,12 +48,15 @@ export DISPLAY=":$number"
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; done
 
 if [ -f build-windows/CTestTestfile.cmake ]; then
-  # A Wine server left running (by a run that stopped half-way) would serve the tests; the
-  # first program of a server started with -p never ends. The tests start their own.
+  # One Wine server for all tests (not one left by a run that stopped half-way), its services
+  # started by a first program that does nothing: a test in that role passed but never ended.
   "$wineserver" -k 2>/dev/null || true
+  "$wineserver" -p
+  timeout 120 "$wine" cmd /c exit 0 >/dev/null 2>&1 || true
   # The tests choose their proxies themselves.
   unset https_proxy HTTPS_PROXY all_proxy ALL_PROXY
   ctest --test-dir build-windows --output-on-failure -j "$(nproc)" --timeout 120
+  "$wineserver" -k 2>/dev/null || true
 fi
 fail() { echo "test-windows: $*" >&2; exit 1; }
 
