@@ -27,7 +27,7 @@ for program in "$package"/*.exe; do
     case $dll in
       kernel32.dll | user32.dll | gdi32.dll | advapi32.dll | shell32.dll | ole32.dll | \
         comctl32.dll | comdlg32.dll | winmm.dll | ws2_32.dll | crypt32.dll | msvcrt.dll | \
-        bcrypt.dll | api-ms-win-*) ;;
+        bcrypt.dll | winhttp.dll | api-ms-win-*) ;;
       *) echo "build-windows: $program needs $dll, which Windows does not have" >&2; exit 1 ;;
     esac
   done
