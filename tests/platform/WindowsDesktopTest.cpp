@@ -1,5 +1,6 @@
 // The Windows desktop against the real clipboard (under Wine in CI).
 
+#include "ui/win32/TopDownBitmap.h"
 #include "ui/win32/WindowsDesktop.h"
 
 #include <gtest/gtest.h>
@@ -35,13 +36,7 @@ void putBitmap(int width, int height, const std::vector<std::uint8_t>& rgb) {
         bgrx[i * 4 + 1] = rgb[i * 3 + 1];
         bgrx[i * 4 + 2] = rgb[i * 3];
     }
-    BITMAPINFO format{};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = width;
-    format.bmiHeader.biHeight = -height;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO format = win32::topDownBitmapInfo(width, height, 32);
     const HDC screen = GetDC(nullptr);
     const HBITMAP bitmap =
         CreateDIBitmap(screen, &format.bmiHeader, CBM_INIT, bgrx.data(), &format, DIB_RGB_COLORS);

@@ -15,4 +15,15 @@ std::string writeJpegFile(const std::filesystem::path& path, int width, int heig
     return path.string();
 }
 
+RgbRaster redAndBlue(int width, int height) {
+    RgbRaster raster(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            raster.row(y)[x * 3] = x < width / 2 ? 255 : 0;
+            raster.row(y)[x * 3 + 2] = x < width / 2 ? 0 : 255;
+        }
+    }
+    return raster;
+}
+
 }  // namespace bildheber::test

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ui/form/PreviewPlacement.h"
+#include "ui/win32/TopDownBitmap.h"
 
 namespace bildheber::win32 {
 
@@ -54,13 +55,7 @@ void PreviewPicture::draw(HDC dc, const Bounds& place) {
     if (!isDecoded()) {
         return;
     }
-    BITMAPINFO format{};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = width_;
-    format.bmiHeader.biHeight = -height_;  // top row first
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 24;
-    format.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO format = topDownBitmapInfo(width_, height_, 24);
     SetStretchBltMode(dc, COLORONCOLOR);
     StretchDIBits(dc, place.left, place.top, place.width, place.height, 0, 0, width_, height_,
                   bgr_.data(), &format, DIB_RGB_COLORS, SRCCOPY);

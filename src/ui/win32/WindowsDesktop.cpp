@@ -9,6 +9,7 @@
 
 #include "platform/SystemFiles.h"
 #include "platform/WindowsText.h"
+#include "ui/win32/TopDownBitmap.h"
 
 namespace bildheber {
 
@@ -101,13 +102,7 @@ RgbRaster WindowsDesktop::readClipboardBitmap() {
     }
     const int width = facts.bmWidth;
     const int height = facts.bmHeight < 0 ? -facts.bmHeight : facts.bmHeight;
-    BITMAPINFO format{};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = width;
-    format.bmiHeader.biHeight = -height;  // top row first
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO format = win32::topDownBitmapInfo(width, height, 32);
     std::vector<std::uint8_t> bgrx(static_cast<std::size_t>(width) * height * 4);
     const ScreenDc screen;
     if (GetDIBits(screen.dc, bitmap, 0, static_cast<UINT>(height), bgrx.data(), &format,

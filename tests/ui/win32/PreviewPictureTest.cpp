@@ -9,6 +9,8 @@
 
 #include "imaging/JpegCodec.h"
 #include "imaging/JpegTestFiles.h"
+#include "support/TestPictures.h"
+#include "ui/win32/TopDownBitmap.h"
 
 namespace bildheber::win32 {
 namespace {
@@ -17,13 +19,7 @@ namespace {
 class Canvas {
   public:
     Canvas(int width, int height) : width_(width), dc_(CreateCompatibleDC(nullptr)) {
-        BITMAPINFO format{};
-        format.bmiHeader.biSize = sizeof format.bmiHeader;
-        format.bmiHeader.biWidth = width;
-        format.bmiHeader.biHeight = -height;
-        format.bmiHeader.biPlanes = 1;
-        format.bmiHeader.biBitCount = 32;
-        format.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO format = topDownBitmapInfo(width, height, 32);
         void* bits = nullptr;
         bitmap_ = CreateDIBSection(dc_, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
         pixels_ = static_cast<const std::uint8_t*>(bits);
@@ -59,22 +55,10 @@ constexpr Rgb kRed{255, 0, 0};
 constexpr Rgb kBlue{0, 0, 255};
 constexpr Rgb kWhite{255, 255, 255};
 
-// w x h pixels, the left half red, the right half blue.
-RgbRaster redAndBlue(int width, int height) {
-    RgbRaster raster(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            raster.row(y)[x * 3] = x < width / 2 ? 255 : 0;
-            raster.row(y)[x * 3 + 2] = x < width / 2 ? 0 : 255;
-        }
-    }
-    return raster;
-}
-
 // A photo stored sideways (orientation 6): its stored left half, red, is its top as seen.
 TEST(PreviewPicture, DecodesAJpegFileOnlyWhenFirstDrawnAndTurnsItUpright) {
     PreviewPicture picture;
-    picture.setJpegFile(test::withExifOrientation(encodeJpeg(redAndBlue(64, 48), false), 6));
+    picture.setJpegFile(test::withExifOrientation(encodeJpeg(test::redAndBlue(64, 48), false), 6));
     EXPECT_FALSE(picture.isDecoded()) << "taken without decoding";
 
     const Canvas canvas(48, 64);
@@ -90,7 +74,7 @@ TEST(PreviewPicture, DecodesAJpegFileOnlyWhenFirstDrawnAndTurnsItUpright) {
 
 TEST(PreviewPicture, ScalesAPictureIntoItsPlace) {
     PreviewPicture picture;
-    picture.setPicture(redAndBlue(4, 2));
+    picture.setPicture(test::redAndBlue(4, 2));
     const Canvas canvas(60, 30);
     picture.draw(canvas.dc(), Bounds{10, 5, 40, 20});
     EXPECT_TRUE(canvas.shows(12, 14, kRed));
@@ -108,7 +92,7 @@ TEST(PreviewPicture, DrawsNothingForDataThatCannotBeDecodedOrWhenCleared) {
     EXPECT_TRUE(canvas.shows(10, 10, kWhite));
 
     PreviewPicture cleared;
-    cleared.setPicture(redAndBlue(2, 2));
+    cleared.setPicture(test::redAndBlue(2, 2));
     cleared.clear();
     cleared.draw(canvas.dc(), Bounds{0, 0, 20, 20});
     EXPECT_TRUE(canvas.shows(10, 10, kWhite));

@@ -269,18 +269,6 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kPanelYellow = RGB(255, 255, 128);
 
-// w x h pixels, the left half red, the right half blue.
-RgbRaster redAndBlue(int width, int height) {
-    RgbRaster raster(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            raster.row(y)[x * 3] = x < width / 2 ? 255 : 0;
-            raster.row(y)[x * 3 + 2] = x < width / 2 ? 0 : 255;
-        }
-    }
-    return raster;
-}
-
 // The colour a control shows at a point of its client area, once its pending paints are done.
 COLORREF shownColour(HWND control, int x, int y) {
     UpdateWindow(control);
@@ -319,7 +307,7 @@ TEST_F(Win32WindowTest, ThePreviewRescalesAStretchedPictureWithTheWindow) {
     SetWindowPos(form.window(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     const HWND preview = childOfClass(form.window(), L"BildheberPreview");
     ASSERT_NE(preview, nullptr);
-    form.setPreviewPicture(redAndBlue(40, 30));
+    form.setPreviewPicture(test::redAndBlue(40, 30));
     form.setPreviewStretch(true);
     form.processPendingEvents();
     RECT window{};
@@ -362,7 +350,7 @@ TEST_F(Win32WindowTest, APictureShownBeforeTheJobDecidesIsStretched) {
     form.FormCreate({});
     const HWND preview = childOfClass(form.window(), L"BildheberPreview");
     ASSERT_NE(preview, nullptr);
-    form.setPreviewPicture(redAndBlue(40, 30));
+    form.setPreviewPicture(test::redAndBlue(40, 30));
     form.processPendingEvents();
     const RECT area = clientOf(preview);  // four by three, as the picture
     EXPECT_EQ(shownColour(preview, area.right / 8, area.bottom / 2), kRed);
@@ -374,7 +362,7 @@ TEST_F(Win32WindowTest, TheCaptionShowsBesideASmallPictureAtItsNaturalSize) {
     form.FormCreate({});
     const HWND preview = childOfClass(form.window(), L"BildheberPreview");
     ASSERT_NE(preview, nullptr);
-    form.setPreviewPicture(redAndBlue(40, 30));
+    form.setPreviewPicture(test::redAndBlue(40, 30));
     form.setPreviewStretch(false);
     form.processPendingEvents();
     const RECT area = clientOf(preview);
@@ -391,8 +379,8 @@ TEST_F(Win32WindowTest, TheCaptionShowsBesideASmallPictureAtItsNaturalSize) {
 TEST_F(Win32WindowTest, PreviewsAQueuedPhotoUprightWhenItPaints) {
     const auto photo = folder.path() / "turned.jpg";
     // Stored sideways, 64 x 48: its stored left half, red, is its top as seen.
-    test::writeBinaryFile(photo,
-                          test::withExifOrientation(encodeJpeg(redAndBlue(64, 48), false), 6));
+    test::writeBinaryFile(
+        photo, test::withExifOrientation(encodeJpeg(test::redAndBlue(64, 48), false), 6));
     form.FormCreate({utf8PathOf(photo)});
     ASSERT_EQ(form.job().queue().size(), 1u);
     form.processPendingEvents();
