@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the window natively on a real Wayland compositor, weston nested on a virtual X server, and
-# checks (run as root; builds what it needs in build/):
+# Runs the window natively on a real Wayland compositor nested on a virtual X server, weston or
+# GNOME's mutter (tools/test-wayland.sh [weston|mutter], weston unless told), and checks (run as
+# root; builds what it needs in build/):
 #   a. the window is a Wayland toplevel of its own (Qt's Wayland platform), not an X11 window;
 #   b. a click on its picture area captures a picture from the Wayland clipboard;
 #   c. files dropped on the yellow panel are queued: from a Wayland program, from one whose
@@ -15,6 +16,11 @@
 # script exits 1 when one fails. Set BILDHEBER_KEEP=1 to keep the scratch folder (traces, logs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+compositor=${1:-weston}
+case $compositor in
+  weston | mutter) ;;
+  *) echo "usage: tools/test-wayland.sh [weston|mutter]" >&2; exit 2 ;;
+esac
 
 bash tools/install-deps.sh
 cmake --preset default >/dev/null
@@ -25,6 +31,8 @@ pids=()
 cleanup() {
   local pid
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # mutter, its Xwayland and its session bus
+  [ -z "${compositor_group:-}" ] || kill -- -"$compositor_group" 2>/dev/null || true
   kill "${image_host_pid:-}" 2>/dev/null || true
   wait 2>/dev/null || true
   if [ -n "${BILDHEBER_KEEP:-}" ]; then echo "test-wayland: kept $scratch"; else rm -rf "$scratch"; fi
@@ -46,29 +54,49 @@ wait_for() {  # wait_for TENTHS COMMAND...: true once COMMAND succeeds within TE
   return 1
 }
 
-# The output is 1280x800; the X screen is larger, so that the pointer can leave weston's window.
+# The output is 1280x800; the X screen is larger, so that the pointer can leave the compositor's
+# window.
 output_width=1280 output_height=800
-# weston's desktop shell keeps its panel at the top of the output.
-shell_panel_height=32
 Xvfb -displayfd 3 -screen 0 1344x864x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 pids+=($!)
 wait_for 100 test -s "$scratch/display" || { cat "$scratch/xvfb.log" >&2; exit 1; }
 export DISPLAY=:$(cat "$scratch/display")
 
-# weston with a runtime folder of its own; its Xwayland serves the X11 drag source.
+# The compositor, with a runtime folder of its own; its Xwayland serves the X11 drag source
+# (at $x11_display, with the key $x11_authority where it wants one).
 runtime=$scratch/runtime
 mkdir -m 0700 "$runtime"
 socket=bildheber-test
-printf '[core]\nxwayland=true\n' >"$scratch/weston.ini"
-XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --width=$output_width \
-  --height=$output_height --socket=$socket --xwayland --config="$scratch/weston.ini" \
-  --log="$scratch/weston.log" >/dev/null 2>&1 &
-pids+=($!)
-xwayland_display() { sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$scratch/weston.log"; }
-wait_for 100 test -S "$runtime/$socket" && wait_for 50 grep -q 'xserver listening' "$scratch/weston.log" ||
-  { echo "test-wayland: weston did not start" >&2; cat "$scratch/weston.log" >&2; exit 1; }
-on_weston() { env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=$socket "$@"; }
-stage "weston runs on $DISPLAY, its Xwayland on $(xwayland_display)"
+x11_authority=
+start_weston() {
+  # weston's desktop shell keeps its panel at the top of the output.
+  shell_panel_height=32
+  printf '[core]\nxwayland=true\n' >"$scratch/weston.ini"
+  XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --width=$output_width \
+    --height=$output_height --socket=$socket --xwayland --config="$scratch/weston.ini" \
+    --log="$scratch/weston.log" >/dev/null 2>&1 &
+  pids+=($!)
+  wait_for 100 test -S "$runtime/$socket" && wait_for 50 grep -q 'xserver listening' "$scratch/weston.log" ||
+    { echo "test-wayland: weston did not start" >&2; cat "$scratch/weston.log" >&2; exit 1; }
+  x11_display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$scratch/weston.log")
+}
+start_mutter() {
+  # GNOME's compositor without GNOME Shell: no panel. It wants a session bus of its own, and tells
+  # the program it starts where its Xwayland listens.
+  shell_panel_height=0
+  XDG_RUNTIME_DIR=$runtime MUTTER_DEBUG_DUMMY_MODE_SPECS=${output_width}x$output_height \
+    setsid dbus-run-session -- mutter --nested --wayland --wayland-display=$socket -- \
+    sh -c 'echo "$DISPLAY" >"$1.new" && mv "$1.new" "$1" && exec sleep infinity' sh "$scratch/x11-display" \
+    >"$scratch/mutter.log" 2>&1 &
+  compositor_group=$!
+  wait_for 150 test -S "$runtime/$socket" && wait_for 100 test -s "$scratch/x11-display" ||
+    { echo "test-wayland: mutter did not start" >&2; cat "$scratch/mutter.log" >&2; exit 1; }
+  x11_display=$(cat "$scratch/x11-display")
+  x11_authority=$(ls "$runtime"/.mutter-Xwaylandauth.* 2>/dev/null | head -1)
+}
+"start_$compositor"
+on_compositor() { env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=$socket "$@"; }
+stage "$compositor runs on $DISPLAY, its Xwayland on $x11_display"
 
 source tools/imghost/start.sh
 start_image_host "$scratch/imghost" "$scratch/imghost.log"
@@ -79,7 +107,7 @@ mkdir "$app" "$scratch/home" "$scratch/pictures"
 cp build/app/bildheber "$app/"
 cp samples/Fliesen.jpg samples/Leuchtturm.jpg samples/Sonnenuntergang.jpg "$scratch/pictures/"
 trace=$scratch/wayland-trace.txt
-on_weston HOME="$scratch/home" QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 LANG=C.UTF-8 \
+on_compositor HOME="$scratch/home" QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 LANG=C.UTF-8 \
   SSL_CERT_FILE="$scratch/imghost/localhost-cert.pem" BILDHEBER_SERVER="localhost:$image_host_port" \
   "$app/bildheber" >"$scratch/app.out" 2>"$trace" &
 app_pid=$!
@@ -88,7 +116,7 @@ pids+=($app_pid)
 # Where a colour is on the screen: "x y width height" of its pixels, or a point inside the
 # widest stretch of them.
 find_colour() { xwd -root -silent | python3 tests/tools/find_colour.py "$@"; }
-# xdotool reaches weston only once the pointer has entered weston's X window anew.
+# xdotool reaches a nested compositor only once the pointer has entered its X window anew.
 reenter() {
   xdotool mousemove 1320 850
   sleep 0.1
@@ -112,15 +140,16 @@ drag() {
   xdotool mouseup 1
 }
 
-# a. The window on weston.
+# a. The window on the compositor.
 toplevel() { grep -q 'xdg_toplevel@[0-9]*\.set_title("Bildheber")' "$trace" &&
   grep -q 'xdg_surface@[0-9]*\.configure(' "$trace" && grep -q -- '-> wl_surface@[0-9]*\.attach(wl_buffer' "$trace"; }
 if wait_for 150 toplevel && wait_for 50 find_colour ffff80 >/dev/null; then
   yellow=$(find_colour ffff80)
-  pass "a. the window is an xdg-shell toplevel on weston, drawn by Qt's Wayland platform"
+  pass "a. the window is an xdg-shell toplevel on $compositor, drawn by Qt's Wayland platform"
 else
-  fail "a. no Wayland toplevel \"Bildheber\" appeared on weston (trace: $(wc -l <"$trace") lines)"
+  fail "a. no Wayland toplevel \"Bildheber\" appeared on $compositor (trace: $(wc -l <"$trace") lines)"
   kill -0 "$app_pid" 2>/dev/null || echo "the window has ended: $(tail -3 "$trace")"
+  xwd -root -silent >"$scratch/screen.xwd"
   exit 1
 fi
 read -r panel_x panel_y panel_width panel_height <<<"$yellow"
@@ -130,7 +159,7 @@ stage "the yellow drop panel shows at $panel_x,$panel_y, ${panel_width}x$panel_h
 geometry=$(sed -n 's/.*-> xdg_surface@[0-9]*\.set_window_geometry(\(-\?[0-9]*\), \(-\?[0-9]*\), \([0-9]*\), \([0-9]*\))/\3 \4/p' "$trace" | tail -1)
 read -r window_width window_height <<<"$geometry"
 usable_height=$((output_height - shell_panel_height))
-numbers="window ${window_width}x$window_height with its frame; output ${output_width}x$output_height, ${output_width}x$usable_height below weston's panel; the drop panel's yellow shows ${panel_width}x$panel_height down to row $((panel_y + panel_height - 1))"
+numbers="window ${window_width}x$window_height with its frame; output ${output_width}x$output_height, ${output_width}x$usable_height below the compositor's panel; the drop panel's yellow shows ${panel_width}x$panel_height down to row $((panel_y + panel_height - 1))"
 if [ "$window_width" -le $output_width ] && [ "$window_height" -le $usable_height ] &&
   [ $((panel_y + panel_height)) -lt $output_height ]; then
   pass "d. all of the window is on screen: $numbers"
@@ -150,21 +179,50 @@ with open(sys.argv[1], "wb") as out:
     out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
               + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 EOF
-on_weston wl-copy --foreground --type image/png <"$scratch/clip.png" &
-pids+=($!)
-offers_png() { on_weston wl-paste --list-types | grep -qx image/png; }
-wait_for 30 offers_png || true
+wayland_source=(XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland)
+# copier NAME OPTION ARGUMENT: starts the other program with --copy-text or --copy-picture and
+# clicks on its window, which puts ARGUMENT on the clipboard; true once it says it has. The
+# program stays, serving the clipboard; its report is $scratch/NAME.out.
+copier() {
+  env "${wayland_source[@]}" build/tests/bildheber-drag-source "$2" "$3" >"$scratch/$1.out" 2>"$scratch/$1.err" &
+  copier_pid=$!
+  pids+=("$copier_pid")
+  wait_for 50 grep -q ready "$scratch/$1.out" && wait_for 30 find_colour ff00ff >/dev/null || return 1
+  read -r copier_x copier_y <<<"$(find_colour ff00ff --inside)"
+  reenter "$copier_x" "$copier_y"
+  xdotool click 1
+  wait_for 30 grep -q copied "$scratch/$1.out"
+}
+# The picture goes to the clipboard with wl-copy where the compositor lets it: mutter gives
+# wl-copy's hidden surface no keyboard focus, so there the other program copies it when clicked.
+on_compositor wl-copy --foreground --type image/png <"$scratch/clip.png" &
+wl_copy_pid=$!
+pids+=("$wl_copy_pid")
+offers_png() { on_compositor wl-paste --list-types | grep -qx image/png; }
+copied_by=wl-copy
+if ! wait_for 30 offers_png; then
+  kill "$wl_copy_pid" 2>/dev/null || true
+  copier picture-copier --copy-picture "$scratch/clip.png" || true
+  copied_by="a click into another program"
+fi
 read -r click_x click_y <<<"$(find_colour ffff80 --inside)"
 reenter "$click_x" "$click_y"
 xdotool click 1
 if wait_for 50 test -s "$app/bildheber_tmp.jpg" && wait_for 20 grep -qx bildheber_tmp.jpg "$app/bildheber_window.lock"; then
-  pass "b. a click on the picture area wrote bildheber_tmp.jpg from the clipboard and claims it"
+  pass "b. a click on the picture area wrote bildheber_tmp.jpg from the clipboard ($copied_by) and claims it"
 else
-  fail "b. no picture captured from the Wayland clipboard: $(ls "$app")"
+  fail "b. no picture captured from the Wayland clipboard ($copied_by): $(ls "$app")"
+fi
+if [ -n "${copier_pid:-}" ]; then
+  kill "$copier_pid" 2>/dev/null || true
+  wait_for 20 gone ff00ff || true
 fi
 stage "clipboard captured"
 
 # c. Drops on the yellow panel from drag sources started after the window.
+# The drops the window has read and finished so far, and whether there are more than $1 now.
+drops_finished() { grep -c -- '-> wl_data_offer@[0-9]*\.finish()' "$trace" || true; }
+finished_since() { [ "$(drops_finished)" -gt "$1" ]; }
 # drop_from NAME PICTURE SOURCE-ENVIRONMENT... [-- SOURCE-OPTION...]: starts the drag source,
 # drags PICTURE from it onto the panel and leaves the source's report in $scratch/NAME.out.
 drop_from() {
@@ -183,18 +241,22 @@ drop_from() {
   }
   read -r from_x from_y <<<"$(find_colour ff00ff --inside)"
   read -r to_x to_y <<<"$(find_colour ffff80 --inside)"
+  local finished_before
+  finished_before=$(drops_finished)
   drag "$from_x" "$from_y" "$to_x" "$to_y"
   wait_for 30 grep -q 'drag ended' "$scratch/$name.out" || true
+  # Qt's X11 source says the drag ended as soon as it has sent the drop; the files are asked
+  # for only then, so the source stays until the window has read them.
+  wait_for 30 finished_since "$finished_before" || true
   kill "$source_pid" 2>/dev/null || true
   wait "$source_pid" 2>/dev/null || true
   wait_for 20 gone ff00ff || true
 }
-wayland_source=(XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland)
 enters_before=$(grep -c 'wl_data_device@[0-9]*\.enter(' "$trace" || true)
 drop_from wayland Fliesen.jpg "${wayland_source[@]}"
 drop_from late Leuchtturm.jpg "${wayland_source[@]}" -- --late 2500
 enters_before_x11=$(grep -c 'wl_data_device@[0-9]*\.enter(' "$trace" || true)
-drop_from x11 Sonnenuntergang.jpg XDG_RUNTIME_DIR="$runtime" DISPLAY="$(xwayland_display)" \
+drop_from x11 Sonnenuntergang.jpg XDG_RUNTIME_DIR="$runtime" DISPLAY="$x11_display" XAUTHORITY="$x11_authority" \
   QT_QPA_PLATFORM=xcb
 x11_enters=$(($(grep -c 'wl_data_device@[0-9]*\.enter(' "$trace" || true) - enters_before_x11))
 stage "three drags made ($((enters_before_x11 - enters_before)) Wayland ones entered the window, $x11_enters X11 ones)"
@@ -209,7 +271,7 @@ selections_before=$(selections)
 reenter $((panel_x - 1 + 7 + 69)) $((panel_y - 1 - 249 + 18 + 20))
 xdotool click 1
 uploaded() { grep -c ': Upload File ' "$log" 2>/dev/null || true; }
-codes_on_clipboard() { on_weston timeout 1 wl-paste --no-newline 2>/dev/null | grep -c '^\[URL=https://localhost:'; }
+codes_on_clipboard() { on_compositor timeout 1 wl-paste --no-newline 2>/dev/null | grep -c '^\[URL=https://localhost:'; }
 # The codes go to the clipboard after the last upload. wl-paste takes the keyboard focus for a
 # moment (and weston does not hand it back), so the clipboard is read only once the window has
 # offered it: read during the run, the window would end it without the focus and rightly wait.
@@ -227,7 +289,8 @@ queued_by_drop c1. "from a Wayland program" Fliesen.jpg wayland
 queued_by_drop c2. "from a program whose files are ready only 2.5 s into the drag" Leuchtturm.jpg late
 if was_uploaded Sonnenuntergang.jpg; then
   pass "c3. a drop from an X11 program on Xwayland was queued and uploaded"
-elif [ "$x11_enters" -eq 0 ] && grep -q 'XdndSelection owner' "$scratch/weston.log"; then
+elif [ "$compositor" = weston ] && [ "$x11_enters" -eq 0 ] &&
+  grep -q 'XdndSelection owner' "$scratch/weston.log"; then
   skip "c3. weston's Xwayland took the X11 program's drag (its log: XdndSelection owner) but handed no drag to Wayland windows"
 else
   fail "c3. a drag from an X11 program entered the window $x11_enters times but nothing was queued"
@@ -255,11 +318,7 @@ start_image_host "$scratch/imghost" "$scratch/imghost-slow.log" --listen "127.0.
 uploads_before=$(uploaded)
 drop_from again Leuchtturm.jpg "${wayland_source[@]}"
 marker="Bildheber test marker $RANDOM"
-on_weston wl-copy --foreground "$marker" &
-pids+=($!)
-clipboard_text() { on_weston timeout 1 wl-paste --no-newline 2>/dev/null; }
-holds_marker() { [ "$(clipboard_text)" = "$marker" ]; }
-wait_for 30 holds_marker || true
+clipboard_text() { on_compositor timeout 1 wl-paste --no-newline 2>/dev/null; }
 # What the window heard of the focus and did with the clipboard, for a failure's report.
 focus_trace() {
   grep -o -e 'wl_keyboard@[0-9]*\.\(enter\|leave\)([0-9]*, wl_surface@[0-9]*' \
@@ -268,16 +327,10 @@ focus_trace() {
 selections_before=$(selections)
 reenter $((panel_x - 1 + 7 + 69)) $((panel_y - 1 - 249 + 18 + 20))
 xdotool click 1
-# The other program: a magenta window that takes no drag, only the focus when clicked.
-env "${wayland_source[@]}" build/tests/bildheber-drag-source >"$scratch/other.out" 2>"$scratch/other.err" &
-pids+=($!)
+# The other program: a magenta window that takes the focus when clicked and puts a text of its
+# own on the clipboard then, as a user copying in a browser meanwhile would.
 other_clicked=no
-if wait_for 50 grep -q ready "$scratch/other.out" && wait_for 30 find_colour ff00ff >/dev/null; then
-  read -r other_x other_y <<<"$(find_colour ff00ff --inside)"
-  reenter "$other_x" "$other_y"
-  xdotool click 1
-  other_clicked=yes
-fi
+copier other --copy-text "$marker" && other_clicked=yes
 ended_before_click=$([ "$(uploaded)" -gt "$uploads_before" ] && echo yes || echo no)
 stage "clicked into another program's window during the upload"
 run_logged() { [ "$(uploaded)" -gt "$uploads_before" ]; }
