@@ -12,14 +12,14 @@ packages=(
   libjpeg62-turbo-dev libjpeg-turbo-progs
   libcanberra-dev fonts-wine xvfb xauth
   dpkg-dev lintian desktop-file-utils appstream man-db locales
-  # tools/test-wayland.sh: the window on real Wayland compositors nested on Xvfb, weston and
-  # GNOME's mutter (about 60 packages with its dependencies, WebKit among them through zenity;
-  # the one compositor here that passes X11 programs' drops on to Wayland windows, and that
-  # refuses the clipboard to a window without the focus, as GNOME's desktop does), mutter's
-  # session bus, Qt's Wayland platform plugin, Xwayland for an X11 drag source, a Wayland
-  # clipboard, and xdotool to move and click the compositor's pointer through its X window,
-  # xwd to find its windows
-  qt6-wayland weston mutter dbus-daemon xwayland wl-clipboard xdotool x11-apps
+  # tools/test-wayland.sh: the window on real Wayland compositors nested on Xvfb: weston, and the
+  # compositors of the two desktops users have, GNOME's mutter (about 60 packages with its
+  # dependencies, WebKit among them through zenity) and KDE's KWin (about 130, Qt 5 and KDE's
+  # frameworks among them); unlike weston, both pass X11 programs' drops on to Wayland windows
+  # and refuse the clipboard to a window without the focus. Their session bus, Qt's Wayland
+  # platform plugin, Xwayland for an X11 drag source, a Wayland clipboard, and xdotool to move
+  # and click the compositor's pointer through its X window, xwd to find its windows
+  qt6-wayland weston mutter kwin-wayland dbus-daemon xwayland wl-clipboard xdotool x11-apps
   # the upload tests through a real HTTP proxy: each starts its own tinyproxy on loopback
   tinyproxy
 )

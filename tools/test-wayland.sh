@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs the window natively on a real Wayland compositor nested on a virtual X server, weston or
-# GNOME's mutter (tools/test-wayland.sh [weston|mutter], weston unless told), and checks (run as
-# root; builds what it needs in build/):
+# Runs the window natively on a real Wayland compositor nested on a virtual X server, weston,
+# GNOME's mutter or KDE's KWin (tools/test-wayland.sh [weston|mutter|kwin], weston unless told),
+# and checks (run as root; builds what it needs in build/):
 #   a. the window is a Wayland toplevel of its own (Qt's Wayland platform), not an X11 window;
 #   b. a click on its picture area captures a picture from the Wayland clipboard;
 #   c. files dropped on the yellow panel are queued: from a Wayland program, from one whose
@@ -11,15 +11,16 @@
 #   e. "Hochladen" uploads what b and c queued (to the local image host) and the forum codes
 #      land on the Wayland clipboard;
 #   f. a run that ends while another Wayland program has the keyboard focus leaves the clipboard
-#      alone, and a click on the window then puts the forum codes on it.
+#      alone, and a click on the window then puts the forum codes on it;
+#   g. (reported only) whether the forum codes stay on the clipboard once the window has ended.
 # Each check prints PASS or FAIL (SKIP where this compositor cannot do what it needs); the
 # script exits 1 when one fails. Set BILDHEBER_KEEP=1 to keep the scratch folder (traces, logs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 compositor=${1:-weston}
 case $compositor in
-  weston | mutter) ;;
-  *) echo "usage: tools/test-wayland.sh [weston|mutter]" >&2; exit 2 ;;
+  weston | mutter | kwin) ;;
+  *) echo "usage: tools/test-wayland.sh [weston|mutter|kwin]" >&2; exit 2 ;;
 esac
 
 bash tools/install-deps.sh
@@ -93,6 +94,23 @@ start_mutter() {
     { echo "test-wayland: mutter did not start" >&2; cat "$scratch/mutter.log" >&2; exit 1; }
   x11_display=$(cat "$scratch/x11-display")
   x11_authority=$(ls "$runtime"/.mutter-Xwaylandauth.* 2>/dev/null | head -1)
+}
+start_kwin() {
+  # KDE Plasma's compositor without Plasma's panel. Its program carries a file capability that a
+  # container may refuse to start; a copy without it runs the same. It too wants a session bus,
+  # and starts a script that says where its Xwayland listens.
+  shell_panel_height=0
+  cp "$(command -v kwin_wayland)" "$scratch/kwin_wayland"
+  printf '#!/bin/sh\necho "$DISPLAY" >"%s.new" && mv "%s.new" "%s"\nexec sleep infinity\n' \
+    "$scratch/x11-display" "$scratch/x11-display" "$scratch/x11-display" >"$scratch/report-display.sh"
+  chmod +x "$scratch/report-display.sh"
+  XDG_RUNTIME_DIR=$runtime setsid dbus-run-session -- "$scratch/kwin_wayland" --x11-display "$DISPLAY" \
+    --socket $socket --xwayland --width $output_width --height $output_height \
+    "$scratch/report-display.sh" >"$scratch/kwin.log" 2>&1 &
+  compositor_group=$!
+  wait_for 150 test -S "$runtime/$socket" && wait_for 100 test -s "$scratch/x11-display" ||
+    { echo "test-wayland: kwin did not start" >&2; cat "$scratch/kwin.log" >&2; exit 1; }
+  x11_display=$(cat "$scratch/x11-display")
 }
 "start_$compositor"
 on_compositor() { env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=$socket "$@"; }
@@ -377,6 +395,12 @@ else
   fail "f2. $code_count forum codes on the clipboard after a click on the window, $(uploaded) uploads (trace: $(focus_trace))"
 fi
 
+# g. Whether the codes outlive the window where no clipboard manager runs: reported, not
+# checked, as that is the compositor's choice.
+kill "$app_pid" 2>/dev/null || true
+wait "$app_pid" 2>/dev/null || true
+sleep 0.5
+echo "INFO g. once the window has ended, $compositor's clipboard holds $(codes_on_clipboard || true) forum codes"
 stage "done"
 if [ "$failures" -gt 0 ]; then
   echo "test-wayland: $failures check(s) failed"
