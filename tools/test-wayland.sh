@@ -12,7 +12,8 @@
 #      land on the Wayland clipboard;
 #   f. a run that ends while another Wayland program has the keyboard focus leaves the clipboard
 #      alone, and a click on the window then puts the forum codes on it;
-#   g. (reported only) whether the forum codes stay on the clipboard once the window has ended.
+#   g. (reported only) whether the forum codes stay on the clipboard once the window has ended;
+#   h. on an output of scale 2 the window draws at that scale.
 # Each check prints PASS or FAIL (SKIP where this compositor cannot do what it needs); the
 # script exits 1 when one fails. Set BILDHEBER_KEEP=1 to keep the scratch folder (traces, logs).
 set -euo pipefail
@@ -29,11 +30,18 @@ cmake --build --preset default -j2 --target bildheber bildheber-drag-source bild
 
 scratch=$(mktemp -d)
 pids=()
+# Ends the compositor with its Xwayland and session bus (and the script mutter and KWin started).
+stop_compositor() {
+  [ -z "${compositor_group:-}" ] || kill -- -"$compositor_group" 2>/dev/null || true
+  [ ! -s "$scratch/reporter.pid" ] || kill "$(cat "$scratch/reporter.pid")" 2>/dev/null || true
+  [ -z "${compositor_group:-}" ] || wait "$compositor_group" 2>/dev/null || true
+  compositor_group=
+  rm -f "$scratch/x11-display" "$scratch/reporter.pid"
+}
 cleanup() {
   local pid
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  # mutter, its Xwayland and its session bus
-  [ -z "${compositor_group:-}" ] || kill -- -"$compositor_group" 2>/dev/null || true
+  stop_compositor
   kill "${image_host_pid:-}" 2>/dev/null || true
   wait 2>/dev/null || true
   if [ -n "${BILDHEBER_KEEP:-}" ]; then echo "test-wayland: kept $scratch"; else rm -rf "$scratch"; fi
@@ -73,21 +81,29 @@ start_weston() {
   # weston's desktop shell keeps its panel at the top of the output.
   shell_panel_height=32
   printf '[core]\nxwayland=true\n' >"$scratch/weston.ini"
-  XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --width=$output_width \
-    --height=$output_height --socket=$socket --xwayland --config="$scratch/weston.ini" \
-    --log="$scratch/weston.log" >/dev/null 2>&1 &
-  pids+=($!)
+  rm -f "$scratch/weston.log"
+  XDG_RUNTIME_DIR=$runtime setsid weston --backend=x11-backend.so --width=$output_width \
+    --height=$output_height --scale=$output_scale --socket=$socket --xwayland \
+    --config="$scratch/weston.ini" --log="$scratch/weston.log" >/dev/null 2>&1 &
+  compositor_group=$!
   wait_for 100 test -S "$runtime/$socket" && wait_for 50 grep -q 'xserver listening' "$scratch/weston.log" ||
     { echo "test-wayland: weston did not start" >&2; cat "$scratch/weston.log" >&2; exit 1; }
   x11_display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$scratch/weston.log")
 }
+# A script for mutter and KWin to start: it writes their Xwayland's display to x11-display and
+# waits, as they may end with it, until stop_compositor ends it (they start it in a process
+# group of its own).
+report_display="echo \$\$ >'$scratch/reporter.pid'
+echo \"\$DISPLAY\" >'$scratch/x11-display.new' && mv '$scratch/x11-display.new' '$scratch/x11-display'
+exec sleep 100000"
 start_mutter() {
   # GNOME's compositor without GNOME Shell: no panel. It wants a session bus of its own, and tells
   # the program it starts where its Xwayland listens.
   shell_panel_height=0
   XDG_RUNTIME_DIR=$runtime MUTTER_DEBUG_DUMMY_MODE_SPECS=${output_width}x$output_height \
+    MUTTER_DEBUG_DUMMY_MONITOR_SCALES=$output_scale \
     setsid dbus-run-session -- mutter --nested --wayland --wayland-display=$socket -- \
-    sh -c 'echo "$DISPLAY" >"$1.new" && mv "$1.new" "$1" && exec sleep infinity' sh "$scratch/x11-display" \
+    sh -c "$report_display" \
     >"$scratch/mutter.log" 2>&1 &
   compositor_group=$!
   wait_for 150 test -S "$runtime/$socket" && wait_for 100 test -s "$scratch/x11-display" ||
@@ -100,18 +116,18 @@ start_kwin() {
   # container may refuse to start; a copy without it runs the same. It too wants a session bus,
   # and starts a script that says where its Xwayland listens.
   shell_panel_height=0
-  cp "$(command -v kwin_wayland)" "$scratch/kwin_wayland"
-  printf '#!/bin/sh\necho "$DISPLAY" >"%s.new" && mv "%s.new" "%s"\nexec sleep infinity\n' \
-    "$scratch/x11-display" "$scratch/x11-display" "$scratch/x11-display" >"$scratch/report-display.sh"
+  [ -x "$scratch/kwin_wayland" ] || cp "$(command -v kwin_wayland)" "$scratch/kwin_wayland"
+  printf '#!/bin/sh\n%s\n' "$report_display" >"$scratch/report-display.sh"
   chmod +x "$scratch/report-display.sh"
   XDG_RUNTIME_DIR=$runtime setsid dbus-run-session -- "$scratch/kwin_wayland" --x11-display "$DISPLAY" \
-    --socket $socket --xwayland --width $output_width --height $output_height \
+    --socket $socket --xwayland --width $output_width --height $output_height --scale $output_scale \
     "$scratch/report-display.sh" >"$scratch/kwin.log" 2>&1 &
   compositor_group=$!
   wait_for 150 test -S "$runtime/$socket" && wait_for 100 test -s "$scratch/x11-display" ||
     { echo "test-wayland: kwin did not start" >&2; cat "$scratch/kwin.log" >&2; exit 1; }
   x11_display=$(cat "$scratch/x11-display")
 }
+output_scale=1
 "start_$compositor"
 on_compositor() { env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=$socket "$@"; }
 stage "$compositor runs on $DISPLAY, its Xwayland on $x11_display"
@@ -124,12 +140,16 @@ app=$scratch/app
 mkdir "$app" "$scratch/home" "$scratch/pictures"
 cp build/app/bildheber "$app/"
 cp samples/Fliesen.jpg samples/Leuchtturm.jpg samples/Sonnenuntergang.jpg "$scratch/pictures/"
+# start_window TRACE: starts it with its Wayland trace in TRACE.
+start_window() {
+  on_compositor HOME="$scratch/home" QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 LANG=C.UTF-8 \
+    SSL_CERT_FILE="$scratch/imghost/localhost-cert.pem" BILDHEBER_SERVER="localhost:$image_host_port" \
+    "$app/bildheber" >>"$scratch/app.out" 2>"$1" &
+  app_pid=$!
+  pids+=($app_pid)
+}
 trace=$scratch/wayland-trace.txt
-on_compositor HOME="$scratch/home" QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 LANG=C.UTF-8 \
-  SSL_CERT_FILE="$scratch/imghost/localhost-cert.pem" BILDHEBER_SERVER="localhost:$image_host_port" \
-  "$app/bildheber" >"$scratch/app.out" 2>"$trace" &
-app_pid=$!
-pids+=($app_pid)
+start_window "$trace"
 
 # Where a colour is on the screen: "x y width height" of its pixels, or a point inside the
 # widest stretch of them.
@@ -401,6 +421,20 @@ kill "$app_pid" 2>/dev/null || true
 wait "$app_pid" 2>/dev/null || true
 sleep 0.5
 echo "INFO g. once the window has ended, $compositor's clipboard holds $(codes_on_clipboard || true) forum codes"
+
+# h. On an output of scale 2 (a 2560x1600 screen at 200 %) the window draws its pictures and
+# texts at that scale, sharp, rather than being upscaled by the compositor as an X11 window is.
+stop_compositor
+output_scale=2 socket=bildheber-test-2
+"start_$compositor"
+trace=$scratch/wayland-trace-scale-2.txt
+start_window "$trace"
+drawn_at_scale_2() { grep -q -- '-> wl_surface@[0-9]*\.set_buffer_scale(2)' "$trace" && toplevel; }
+if wait_for 150 drawn_at_scale_2; then
+  pass "h. on an output of scale 2 the window draws at scale 2 (wl_surface.set_buffer_scale(2))"
+else
+  fail "h. on an output of scale 2 the window does not draw at scale 2 ($(grep -o 'set_buffer_scale([0-9]*)' "$trace" | sort | uniq -c | paste -sd ' '))"
+fi
 stage "done"
 if [ "$failures" -gt 0 ]; then
   echo "test-wayland: $failures check(s) failed"
