@@ -6,21 +6,11 @@
 #include "platform/HeldFile.h"
 #include "platform/Paths.h"
 #include "platform/SystemFiles.h"
+#include "platform/Wildcard.h"
 
 namespace bildheber {
 
 namespace {
-
-bool sameCharacter(char a, char b) {
-#ifdef _WIN32
-    const auto lower = [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    };
-    return lower(a) == lower(b);
-#else
-    return a == b;
-#endif
-}
 
 // The pictures (file names) that other living windows claim, among the entries of the pictures'
 // folder; claim files nobody holds any more are deleted on the way.
@@ -66,26 +56,11 @@ std::string uniqueFileName(const std::string& name,
 }
 
 bool matchesFilePattern(std::string_view name, std::string_view pattern) {
-    // Greedy matching with one backtrack point: linear enough for file names.
-    std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (p < pattern.size() && sameCharacter(pattern[p], name[n])) {
-            ++p;
-            ++n;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') {
-        ++p;
-    }
-    return p == pattern.size();
+#ifdef _WIN32
+    return matchesWildcard(pattern, name, LetterCase::Ignored);  // as Windows compares names
+#else
+    return matchesWildcard(pattern, name, LetterCase::Matters);
+#endif
 }
 
 void deleteTmpFiles(const std::string& pathPattern, const PictureClaims& claims) {

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/Wildcard.h"
+
 namespace bildheber {
 
 namespace {
@@ -23,43 +25,12 @@ std::vector<std::string_view> entriesOf(std::string_view list) {
     return entries;
 }
 
-char lowered(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// `text` against `pattern`, where "*" stands for any run of characters: the usual walk that
-// goes back only to the last "*", never further.
-bool matchesWildcard(std::string_view pattern, std::string_view text) {
-    std::size_t p = 0;
-    std::size_t t = 0;
-    std::size_t star = std::string_view::npos;
-    std::size_t resume = 0;
-    while (t < text.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            resume = t;
-        } else if (p < pattern.size() && lowered(pattern[p]) == lowered(text[t])) {
-            ++p;
-            ++t;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            t = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') {
-        ++p;
-    }
-    return p == pattern.size();
-}
-
 }  // namespace
 
 bool bypassListCovers(std::string_view bypassList, std::string_view host) {
     for (const std::string_view entry : entriesOf(bypassList)) {
         if (entry == "<local>" ? host.find('.') == std::string_view::npos
-                               : matchesWildcard(entry, host)) {
+                               : matchesWildcard(entry, host, LetterCase::Ignored)) {
             return true;
         }
     }
