@@ -15,6 +15,7 @@
 #include "ui/form/FormActions.h"
 #include "ui/form/PreviewPlacement.h"
 #include "ui/form/QueueListRow.h"
+#include "ui/win32/WindowClass.h"
 
 namespace bildheber::win32 {
 
@@ -35,22 +36,6 @@ void dispatch(MSG& message) {
 
 std::wstring wide(std::string_view text) {
     return windows::wideFromUtf8(text);
-}
-
-void registerWindowClass(WNDPROC procedure) {
-    static const bool registered = [procedure] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = procedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-        windowClass.lpszClassName = kWindowClass;
-        return RegisterClassExW(&windowClass) != 0;
-    }();
-    if (!registered) {
-        throw std::runtime_error("cannot register the window class");
-    }
 }
 
 // The open dialog's filter as Windows spells it: "name\0pattern;pattern\0\0".
@@ -84,7 +69,8 @@ std::vector<std::string> chosenFiles(const std::wstring& buffer) {
 }  // namespace
 
 TForm1::TForm1(Platform& platform, Uploader uploader) : exchange_(std::move(uploader)) {
-    registerWindowClass(&TForm1::procedure);
+    registerWindowClass(kWindowClass, &TForm1::procedure,
+                        {LoadCursorW(nullptr, IDC_ARROW), GetSysColorBrush(COLOR_BTNFACE)});
     window_ = CreateWindowExW(0, kWindowClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
                               nullptr, GetModuleHandleW(nullptr), this);

@@ -10,6 +10,7 @@
 #include "platform/WindowsText.h"
 #include "ui/form/DockLayout.h"
 #include "ui/form/ScreenFit.h"
+#include "ui/win32/WindowClass.h"
 
 namespace bildheber {
 
@@ -187,19 +188,11 @@ LRESULT CALLBACK previewProcedure(HWND preview, UINT message, WPARAM wParam, LPA
 
 void registerClasses() {
     static const bool registered = [] {
-        WNDCLASSEXW panel{};
-        panel.cbSize = sizeof panel;
-        panel.lpfnWndProc = panelProcedure;
-        panel.hInstance = GetModuleHandleW(nullptr);
-        panel.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         // A new size repaints all of it: the caption is centred and the picture scaled in it.
-        panel.style = CS_HREDRAW | CS_VREDRAW;
-        panel.lpszClassName = kPanelClass;
-        RegisterClassExW(&panel);
-        WNDCLASSEXW preview = panel;
-        preview.lpfnWndProc = previewProcedure;
-        preview.lpszClassName = kPreviewClass;
-        RegisterClassExW(&preview);
+        const win32::WindowClassLook look{LoadCursorW(nullptr, IDC_ARROW), nullptr,
+                                          CS_HREDRAW | CS_VREDRAW};
+        win32::registerWindowClass(kPanelClass, panelProcedure, look);
+        win32::registerWindowClass(kPreviewClass, previewProcedure, look);
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES |
                                                            ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
         InitCommonControlsEx(&controls);

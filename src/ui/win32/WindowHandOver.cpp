@@ -6,6 +6,7 @@
 
 #include "platform/Paths.h"
 #include "platform/WindowsText.h"
+#include "ui/win32/WindowClass.h"
 
 namespace bildheber::win32 {
 
@@ -26,20 +27,6 @@ std::string temporaryFolder() {
     const DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
     folder.resize(length < folder.size() ? length : 0);
     return windows::utf8FromWide(folder);
-}
-
-void registerChannelClass(WNDPROC procedure) {
-    static const bool registered = [procedure] {
-        WNDCLASSEXW channelClass{};
-        channelClass.cbSize = sizeof channelClass;
-        channelClass.lpfnWndProc = procedure;
-        channelClass.hInstance = GetModuleHandleW(nullptr);
-        channelClass.lpszClassName = kChannelClass;
-        return RegisterClassExW(&channelClass) != 0;
-    }();
-    if (!registered) {
-        throw std::runtime_error("cannot register the hand-over window class");
-    }
 }
 
 }  // namespace
@@ -82,7 +69,7 @@ HandOverChannel::Outcome WindowHandOver::handOver(std::string_view bytes,
 }
 
 bool WindowHandOver::serve(HandOverReceiver receiver) {
-    registerChannelClass(&WindowHandOver::procedure);
+    registerWindowClass(kChannelClass, &WindowHandOver::procedure);
     receiver_ = std::move(receiver);
     window_ = CreateWindowExW(0, kChannelClass, name_.c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                               GetModuleHandleW(nullptr), this);
